@@ -1,0 +1,13 @@
+#pragma once
+// The yardstick every benchmark is reported beside: one plain copy of a bottom-up RGB24
+// frame of the same size, measured in the same run.
+#include <benchmark/benchmark.h>
+
+// Arguments: width, height. Reports microseconds per frame.
+void BM_FrameCopy(benchmark::State& state);
+
+// The three frame sizes the benchmarks are run at.
+inline void FrameSizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({640, 480})->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+}
