@@ -3,8 +3,7 @@
 // BSTRs and GUID text.
 #include "platform/com/Unknown.h"
 
-inline constexpr IID IID_IClassFactory {
-    0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IClassFactory{0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 struct IClassFactory : IUnknown {
     virtual HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) = 0;
@@ -16,8 +15,7 @@ inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 inline constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
 inline constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
 inline constexpr DWORD CLSCTX_REMOTE_SERVER = 0x10;
-inline constexpr DWORD CLSCTX_ALL
-    = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+inline constexpr DWORD CLSCTX_ALL = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
 inline constexpr DWORD COINIT_MULTITHREADED = 0x0;
 inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
 
@@ -49,7 +47,8 @@ int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int capacity);
 // Parses the braced form; CO_E_CLASSSTRING-like E_INVALIDARG for anything else.
 HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid);
 
-template <class T> HRESULT CoCreateInstance(REFCLSID clsid, ComPtr<T>& out)
+template <class T>
+HRESULT CoCreateInstance(REFCLSID clsid, ComPtr<T>& out)
 {
     return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, InterfaceId<T>::value, out.ReceiveVoid());
 }

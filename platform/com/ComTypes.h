@@ -38,10 +38,7 @@ inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 inline constexpr int MAX_PATH = 260;
 
-constexpr HRESULT MakeHresult(uint32_t value)
-{
-    return static_cast<HRESULT>(value);
-}
+constexpr HRESULT MakeHresult(uint32_t value) { return static_cast<HRESULT>(value); }
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
@@ -87,14 +84,8 @@ inline constexpr LONG ERROR_BADDB = 1009;
 inline constexpr LONG ERROR_BADKEY = 1010;
 inline constexpr LONG ERROR_KEY_DELETED = 1018;
 
-constexpr bool SUCCEEDED(HRESULT hr)
-{
-    return hr >= 0;
-}
-constexpr bool FAILED(HRESULT hr)
-{
-    return hr < 0;
-}
+constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
 // A Win32 error as an HRESULT of the Win32 facility (7); 0 stays S_OK.
 constexpr HRESULT HRESULT_FROM_WIN32(LONG error)
@@ -124,20 +115,11 @@ constexpr bool operator==(const GUID& a, const GUID& b)
             return false;
     return true;
 }
-constexpr bool IsEqualGUID(REFGUID a, REFGUID b)
-{
-    return a == b;
-}
-constexpr bool IsEqualIID(REFIID a, REFIID b)
-{
-    return a == b;
-}
-constexpr bool IsEqualCLSID(REFCLSID a, REFCLSID b)
-{
-    return a == b;
-}
+constexpr bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
+constexpr bool IsEqualIID(REFIID a, REFIID b) { return a == b; }
+constexpr bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return a == b; }
 
-inline constexpr GUID GUID_NULL {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr GUID GUID_NULL{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 inline constexpr CLSID CLSID_NULL = GUID_NULL;
 
 // Exported entry points of a shared library (servers' Dll* functions).

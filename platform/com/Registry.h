@@ -35,7 +35,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE
 // Subkey names in sorted order; ERROR_NO_MORE_ITEMS past the last. capacity in characters,
 // set to the name's length on success.
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* capacity, DWORD* reserved, LPWSTR className,
-    DWORD* classCapacity, void* lastWriteTime);
+                   DWORD* classCapacity, void* lastWriteTime);
 LONG RegDeleteValueW(HKEY key, LPCWSTR name);
 // Deletes subKey (or, with subKey NULL, everything below key) with all its subkeys.
 LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey);

@@ -4,8 +4,7 @@
 
 #include <utility>
 
-inline constexpr IID IID_IUnknown {
-    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 struct IUnknown {
     virtual HRESULT QueryInterface(REFIID riid, void** ppv) = 0;
@@ -18,31 +17,30 @@ protected:
 
 // Maps an interface type to its identifier: specialised once, beside each interface's
 // declaration, with TW_INTERFACE_ID.
-template <class T> struct InterfaceId;
+template <class T>
+struct InterfaceId;
 
-#define TW_INTERFACE_ID(Interface, iid)                                                                      \
-    template <> struct InterfaceId<Interface> {                                                              \
-        static constexpr const IID& value = iid;                                                             \
+#define TW_INTERFACE_ID(Interface, iid)                            \
+    template <>                                                    \
+    struct InterfaceId<Interface> {                                \
+        static constexpr const IID& value = iid;                   \
     }
 
 TW_INTERFACE_ID(IUnknown, IID_IUnknown);
 
 // Owns one reference. Adopt() takes over a reference the caller already holds; AddRef() takes
 // a new one on a borrowed pointer.
-template <class T> class ComPtr {
+template <class T>
+class ComPtr {
 public:
     ComPtr() = default;
-    ComPtr(std::nullptr_t) { }
-    ComPtr(const ComPtr& other)
-        : m_p(other.m_p)
+    ComPtr(std::nullptr_t) {}
+    ComPtr(const ComPtr& other) : m_p(other.m_p)
     {
         if (m_p)
             m_p->AddRef();
     }
-    ComPtr(ComPtr&& other) noexcept
-        : m_p(std::exchange(other.m_p, nullptr))
-    {
-    }
+    ComPtr(ComPtr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
     ~ComPtr() { Reset(); }
 
     ComPtr& operator=(ComPtr other) noexcept
@@ -86,7 +84,8 @@ public:
     explicit operator bool() const { return m_p != nullptr; }
 
     // QueryInterface for another interface; an empty pointer when it is not answered.
-    template <class U> ComPtr<U> As() const
+    template <class U>
+    ComPtr<U> As() const
     {
         ComPtr<U> result;
         if (m_p)
@@ -98,7 +97,8 @@ private:
     T* m_p = nullptr;
 };
 
-template <class U, class T> HRESULT QueryTo(T* from, ComPtr<U>& to)
+template <class U, class T>
+HRESULT QueryTo(T* from, ComPtr<U>& to)
 {
     if (!from)
         return E_POINTER;

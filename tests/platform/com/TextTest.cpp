@@ -18,12 +18,8 @@ TEST(Text, InvalidSequencesAreReplacedAndReported)
         bool valid;
     };
     const Case cases[] = {
-        {"plain", true},
-        {"\xC3\xA9", true},
-        {"\xC3", false},
-        {"\xC0\xAF", false},
-        {"\xED\xA0\x80", false},
-        {"\xF4\x90\x80\x80", false},
+        {"plain", true},     {"\xC3\xA9", true},      {"\xC3", false},
+        {"\xC0\xAF", false}, {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false},
         {"\xFF", false},
     };
     for (const auto& c : cases) {
