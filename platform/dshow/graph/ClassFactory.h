@@ -10,7 +10,10 @@ using CreateFunction = HRESULT (*)(REFIID riid, void** ppv);
 
 class ClassFactory final : public IClassFactory, private ServerObject {
 public:
-    explicit ClassFactory(CreateFunction create) : m_create(create) {}
+    explicit ClassFactory(CreateFunction create)
+        : m_create(create)
+    {
+    }
 
     // Any thread.
     HRESULT QueryInterface(REFIID riid, void** ppv) override;

@@ -47,7 +47,10 @@ private:
 // Every read checks the bytes left, so damaged data ends the decoding instead of reading past it.
 class Reader {
 public:
-    explicit Reader(std::span<const BYTE> bytes) : m_bytes(bytes) {}
+    explicit Reader(std::span<const BYTE> bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     bool U32(uint32_t& value)
     {
@@ -63,7 +66,8 @@ public:
     {
         if (m_bytes.size() < kGuidBytes)
             return false;
-        guid.Data1 = m_bytes[0] | m_bytes[1] << 8 | m_bytes[2] << 16 | static_cast<uint32_t>(m_bytes[3]) << 24;
+        guid.Data1
+            = m_bytes[0] | m_bytes[1] << 8 | m_bytes[2] << 16 | static_cast<uint32_t>(m_bytes[3]) << 24;
         guid.Data2 = static_cast<uint16_t>(m_bytes[4] | m_bytes[5] << 8);
         guid.Data3 = static_cast<uint16_t>(m_bytes[6] | m_bytes[7] << 8);
         for (int i = 0; i < 8; ++i)
@@ -100,7 +104,8 @@ bool Matches(const GUID& wanted, const GUID& registered, bool exactMatch)
 
 bool TypeMatches(const RegisteredPinType& wanted, const RegisteredPinType& registered, bool exactMatch)
 {
-    return Matches(wanted.major, registered.major, exactMatch) && Matches(wanted.minor, registered.minor, exactMatch);
+    return Matches(wanted.major, registered.major, exactMatch)
+        && Matches(wanted.minor, registered.minor, exactMatch);
 }
 
 } // namespace
@@ -128,7 +133,7 @@ HRESULT FilterData::FromRegFilter2(const REGFILTER2& data, FilterData& result)
         for (UINT t = 0; t < source.nMediaTypes; ++t) {
             const REGPINTYPES& type = source.lpMediaType[t];
             pin.types.push_back({type.clsMajorType ? *type.clsMajorType : GUID_NULL,
-                                 type.clsMinorType ? *type.clsMinorType : GUID_NULL});
+                type.clsMinorType ? *type.clsMinorType : GUID_NULL});
         }
         filter.pins.push_back(std::move(pin));
     }
@@ -144,7 +149,7 @@ std::vector<BYTE> FilterData::Encode() const
     out.U32(static_cast<uint32_t>(pins.size()));
     for (const RegisteredPin& pin : pins) {
         out.U32((pin.rendered ? kRendered : 0) | (pin.output ? kOutput : 0) | (pin.zero ? kZero : 0)
-                | (pin.many ? kMany : 0));
+            | (pin.many ? kMany : 0));
         out.Text(pin.name);
         out.Guid(pin.connectsToFilter);
         out.Text(pin.connectsToPin);
@@ -165,14 +170,15 @@ std::optional<FilterData> FilterData::Decode(std::span<const BYTE> bytes)
     FilterData filter;
     uint32_t version = 0;
     uint32_t pinCount = 0;
-    if (!in.U32(version) || version != kFormatVersion || !in.U32(filter.merit) || !in.Count(pinCount, kMinimumPinBytes))
+    if (!in.U32(version) || version != kFormatVersion || !in.U32(filter.merit)
+        || !in.Count(pinCount, kMinimumPinBytes))
         return std::nullopt;
     for (uint32_t i = 0; i < pinCount; ++i) {
         RegisteredPin pin;
         uint32_t flags = 0;
         uint32_t typeCount = 0;
-        if (!in.U32(flags) || !in.Text(pin.name) || !in.Guid(pin.connectsToFilter) || !in.Text(pin.connectsToPin)
-            || !in.Count(typeCount, 2 * kGuidBytes))
+        if (!in.U32(flags) || !in.Text(pin.name) || !in.Guid(pin.connectsToFilter)
+            || !in.Text(pin.connectsToPin) || !in.Count(typeCount, 2 * kGuidBytes))
             return std::nullopt;
         pin.rendered = flags & kRendered;
         pin.output = flags & kOutput;
@@ -189,8 +195,8 @@ std::optional<FilterData> FilterData::Decode(std::span<const BYTE> bytes)
     return filter;
 }
 
-bool FilterData::HasMatchingPin(bool output, std::span<const RegisteredPinType> wanted, bool exactMatch,
-                                bool mustRender) const
+bool FilterData::HasMatchingPin(
+    bool output, std::span<const RegisteredPinType> wanted, bool exactMatch, bool mustRender) const
 {
     for (const RegisteredPin& pin : pins) {
         if (pin.output != output || (mustRender && !pin.rendered))

@@ -42,8 +42,8 @@ struct FilterData {
     // Whether a pin of the given direction takes one of wanted (pairs of major type and
     // subtype; an empty list or GUID_NULL in a wanted type matches anything). A registered
     // GUID_NULL matches any type unless exactMatch. mustRender: only pins marked rendered.
-    bool HasMatchingPin(bool output, std::span<const RegisteredPinType> wanted, bool exactMatch,
-                        bool mustRender) const;
+    bool HasMatchingPin(
+        bool output, std::span<const RegisteredPinType> wanted, bool exactMatch, bool mustRender) const;
 };
 
 } // namespace platform

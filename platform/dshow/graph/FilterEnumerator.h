@@ -10,7 +10,8 @@ namespace graphserver {
 class FilterEnumerator final : public IEnumFilters, private ServerObject {
 public:
     explicit FilterEnumerator(std::vector<ComPtr<IBaseFilter>> filters, size_t position = 0)
-        : m_filters(std::move(filters)), m_position(position)
+        : m_filters(std::move(filters))
+        , m_position(position)
     {
     }
 

@@ -35,7 +35,10 @@ HRESULT FilterGraph::Create(REFIID riid, void** ppv)
     return graph->QueryInterface(riid, ppv);
 }
 
-FilterGraph::FilterGraph() : m_clock(ComPtr<IReferenceClock>::Adopt(new SystemClock)) {}
+FilterGraph::FilterGraph()
+    : m_clock(ComPtr<IReferenceClock>::Adopt(new SystemClock))
+{
+}
 
 FilterGraph::~FilterGraph()
 {
@@ -53,20 +56,20 @@ HRESULT FilterGraph::QueryInterface(REFIID riid, void** ppv)
         AddRef();
         return S_OK;
     }
-    return AnswerInterface<FilterGraph, IGraphBuilder, IMediaControl, IMediaPosition, IMediaEventSink>(this, riid,
-                                                                                                       ppv);
+    return AnswerInterface<FilterGraph, IGraphBuilder, IMediaControl, IMediaPosition, IMediaEventSink>(
+        this, riid, ppv);
 }
 
 bool FilterGraph::Contains(IBaseFilter* filter) const
 {
     return std::any_of(m_filters.begin(), m_filters.end(),
-                       [filter](const Member& member) { return member.filter.Get() == filter; });
+        [filter](const Member& member) { return member.filter.Get() == filter; });
 }
 
 bool FilterGraph::NameInUse(const std::wstring& name) const
 {
-    return std::any_of(m_filters.begin(), m_filters.end(),
-                       [&name](const Member& member) { return member.name == name; });
+    return std::any_of(
+        m_filters.begin(), m_filters.end(), [&name](const Member& member) { return member.name == name; });
 }
 
 std::wstring FilterGraph::UniqueName(LPCWSTR wanted, bool& renamed) const
@@ -118,7 +121,7 @@ HRESULT FilterGraph::RemoveFilter(IBaseFilter* filter)
         return E_POINTER;
     std::lock_guard lock(m_operation);
     const auto found = std::find_if(m_filters.begin(), m_filters.end(),
-                                    [filter](const Member& member) { return member.filter.Get() == filter; });
+        [filter](const Member& member) { return member.filter.Get() == filter; });
     if (found == m_filters.end())
         return VFW_E_NOT_FOUND;
     // The graph's reference goes last, after the filter has left.
@@ -332,7 +335,8 @@ HRESULT FilterGraph::GetState(LONG milliseconds, OAFilterState* state)
     HRESULT result = S_OK;
     for (const Member& member : m_filters) {
         FILTER_STATE filterState = State_Stopped;
-        const HRESULT hr = member.filter->GetState(static_cast<DWORD>(std::max<LONG>(milliseconds, 0)), &filterState);
+        const HRESULT hr
+            = member.filter->GetState(static_cast<DWORD>(std::max<LONG>(milliseconds, 0)), &filterState);
         if (FAILED(hr))
             return hr;
         if (hr == VFW_S_STATE_INTERMEDIATE)
@@ -363,6 +367,9 @@ HRESULT FilterGraph::get_CurrentPosition(double* time)
     return S_OK;
 }
 
-HRESULT FilterGraph::Notify(LONG, intptr_t, intptr_t) { return S_OK; }
+HRESULT FilterGraph::Notify(LONG, intptr_t, intptr_t)
+{
+    return S_OK;
+}
 
 } // namespace graphserver

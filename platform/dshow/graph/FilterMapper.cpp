@@ -48,7 +48,7 @@ HRESULT FilterMapper::QueryInterface(REFIID riid, void** ppv)
 }
 
 HRESULT FilterMapper::RegisterFilter(REFCLSID clsid, LPCWSTR name, IMoniker** device, const CLSID* category,
-                                     LPCWSTR instance, const REGFILTER2* data)
+    LPCWSTR instance, const REGFILTER2* data)
 {
     if (!name || !data)
         return E_POINTER;
@@ -75,10 +75,8 @@ HRESULT FilterMapper::UnregisterFilter(const CLSID* category, LPCWSTR instance, 
 }
 
 HRESULT FilterMapper::EnumMatchingFilters(IEnumMoniker** result, DWORD, BOOL exactMatch, DWORD minimumMerit,
-                                          BOOL inputNeeded, DWORD inputTypeCount, const GUID* inputTypes,
-                                          const void*, const CLSID*, BOOL render, BOOL outputNeeded,
-                                          DWORD outputTypeCount, const GUID* outputTypes, const void*,
-                                          const CLSID*)
+    BOOL inputNeeded, DWORD inputTypeCount, const GUID* inputTypes, const void*, const CLSID*, BOOL render,
+    BOOL outputNeeded, DWORD outputTypeCount, const GUID* outputTypes, const void*, const CLSID*)
 {
     if (!result)
         return E_POINTER;
@@ -94,7 +92,7 @@ HRESULT FilterMapper::EnumMatchingFilters(IEnumMoniker** result, DWORD, BOOL exa
             || (outputNeeded && !filter.data.HasMatchingPin(true, outputs, exactMatch, false));
     });
     std::stable_sort(matches.begin(), matches.end(),
-                     [](const auto& a, const auto& b) { return a.data.merit > b.data.merit; });
+        [](const auto& a, const auto& b) { return a.data.merit > b.data.merit; });
     platform::MonikerEnumerator::List monikers;
     for (const RegisteredFilter& filter : matches)
         monikers.push_back(ComPtr<IMoniker>::Adopt(platform::RegisteredFilterMoniker::Create(filter)));

@@ -19,14 +19,13 @@ public:
     // instance (by default the class) in the category. Device monikers are not supported
     // (E_NOTIMPL when one is given); instance names may not contain a backslash.
     HRESULT RegisterFilter(REFCLSID clsid, LPCWSTR name, IMoniker** device, const CLSID* category,
-                           LPCWSTR instance, const REGFILTER2* data) override;
+        LPCWSTR instance, const REGFILTER2* data) override;
     HRESULT UnregisterFilter(const CLSID* category, LPCWSTR instance, REFCLSID clsid) override;
     // Mediums and pin categories are not registered here; they do not narrow the search.
     HRESULT EnumMatchingFilters(IEnumMoniker** result, DWORD flags, BOOL exactMatch, DWORD minimumMerit,
-                                BOOL inputNeeded, DWORD inputTypeCount, const GUID* inputTypes,
-                                const void* inputMedium, const CLSID* inputPinCategory, BOOL render,
-                                BOOL outputNeeded, DWORD outputTypeCount, const GUID* outputTypes,
-                                const void* outputMedium, const CLSID* outputPinCategory) override;
+        BOOL inputNeeded, DWORD inputTypeCount, const GUID* inputTypes, const void* inputMedium,
+        const CLSID* inputPinCategory, BOOL render, BOOL outputNeeded, DWORD outputTypeCount,
+        const GUID* outputTypes, const void* outputMedium, const CLSID* outputPinCategory) override;
 
 private:
     FilterMapper() = default;

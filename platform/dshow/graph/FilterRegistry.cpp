@@ -36,8 +36,8 @@ bool ReadValue(HKEY key, const wchar_t* name, DWORD wantedType, std::vector<BYTE
     if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != wantedType)
         return false;
     data.resize(bytes);
-    if (RegQueryValueExW(key, name, nullptr, &type, data.data(), &bytes) != ERROR_SUCCESS || type != wantedType
-        || bytes > data.size())
+    if (RegQueryValueExW(key, name, nullptr, &type, data.data(), &bytes) != ERROR_SUCCESS
+        || type != wantedType || bytes > data.size())
         return false;
     data.resize(bytes);
     return true;
@@ -57,7 +57,7 @@ bool ReadText(HKEY key, const wchar_t* name, std::wstring& text)
 LONG WriteText(HKEY key, const wchar_t* name, const std::wstring& text)
 {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
 std::vector<std::wstring> SubkeyNames(HKEY key)
@@ -96,7 +96,8 @@ std::vector<RegisteredFilter> FilterRegistry::List(REFCLSID category)
 {
     std::vector<RegisteredFilter> filters;
     KeyHolder categoryKey;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, CategoryKeyPath(category).c_str(), 0, KEY_READ, categoryKey.Receive())
+    if (RegOpenKeyExW(
+            HKEY_CLASSES_ROOT, CategoryKeyPath(category).c_str(), 0, KEY_READ, categoryKey.Receive())
         != ERROR_SUCCESS)
         return filters;
     for (std::wstring& instance : SubkeyNames(categoryKey.Get())) {
@@ -105,7 +106,8 @@ std::vector<RegisteredFilter> FilterRegistry::List(REFCLSID category)
             continue;
         RegisteredFilter filter;
         std::wstring clsidText;
-        if (!ReadText(key.Get(), kClsid, clsidText) || FAILED(CLSIDFromString(clsidText.c_str(), &filter.clsid)))
+        if (!ReadText(key.Get(), kClsid, clsidText)
+            || FAILED(CLSIDFromString(clsidText.c_str(), &filter.clsid)))
             continue;
         ReadText(key.Get(), kFriendlyName, filter.friendlyName);
         std::vector<BYTE> data;
@@ -133,7 +135,8 @@ HRESULT FilterRegistry::Write(REFCLSID category, const RegisteredFilter& filter)
         result = WriteText(key.Get(), kClsid, GuidText(filter.clsid));
     if (result == ERROR_SUCCESS) {
         const std::vector<BYTE> data = filter.data.Encode();
-        result = RegSetValueExW(key.Get(), kFilterData, 0, REG_BINARY, data.data(), static_cast<DWORD>(data.size()));
+        result = RegSetValueExW(
+            key.Get(), kFilterData, 0, REG_BINARY, data.data(), static_cast<DWORD>(data.size()));
     }
     return HRESULT_FROM_WIN32(result);
 }

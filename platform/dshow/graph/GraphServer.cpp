@@ -28,7 +28,7 @@ const ServedClass kClasses[] = {
 LONG SetText(HKEY key, LPCWSTR name, const std::wstring& text)
 {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
 LONG WriteClassKeys(const ServedClass& served, const std::wstring& library)
@@ -55,7 +55,7 @@ LONG WriteClassKeys(const ServedClass& served, const std::wstring& library)
 // The absolute path of this library, as the runtime will load it again.
 bool LibraryPath(std::wstring& path)
 {
-    Dl_info info{};
+    Dl_info info {};
     if (!dladdr(reinterpret_cast<void*>(&WriteClassKeys), &info) || !info.dli_fname)
         return false;
     std::error_code error;
@@ -68,7 +68,10 @@ bool LibraryPath(std::wstring& path)
 
 } // namespace
 
-TW_EXPORT BOOL DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+TW_EXPORT BOOL DllMain(HINSTANCE, DWORD, LPVOID)
+{
+    return TRUE;
+}
 
 TW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
 {
@@ -77,14 +80,18 @@ TW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
     *ppv = nullptr;
     for (const ServedClass& served : kClasses) {
         if (served.clsid == clsid) {
-            ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Adopt(new graphserver::ClassFactory(served.create));
+            ComPtr<IClassFactory> factory
+                = ComPtr<IClassFactory>::Adopt(new graphserver::ClassFactory(served.create));
             return factory->QueryInterface(riid, ppv);
         }
     }
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-TW_EXPORT HRESULT DllCanUnloadNow() { return graphserver::ServerObject::InUse() ? S_FALSE : S_OK; }
+TW_EXPORT HRESULT DllCanUnloadNow()
+{
+    return graphserver::ServerObject::InUse() ? S_FALSE : S_OK;
+}
 
 TW_EXPORT HRESULT DllRegisterServer()
 {

@@ -14,14 +14,14 @@ namespace {
 constexpr int kMaxInserted = 3;
 } // namespace
 
-IntelligentConnect::IntelligentConnect(IFilterGraph& graph) : m_graph(graph)
+IntelligentConnect::IntelligentConnect(IFilterGraph& graph)
+    : m_graph(graph)
 {
     m_candidates = platform::FilterRegistry::List(CLSID_LegacyAmFilterCategory);
-    std::erase_if(m_candidates, [](const platform::RegisteredFilter& filter) {
-        return filter.data.merit <= MERIT_DO_NOT_USE;
-    });
+    std::erase_if(m_candidates,
+        [](const platform::RegisteredFilter& filter) { return filter.data.merit <= MERIT_DO_NOT_USE; });
     std::stable_sort(m_candidates.begin(), m_candidates.end(),
-                     [](const auto& a, const auto& b) { return a.data.merit > b.data.merit; });
+        [](const auto& a, const auto& b) { return a.data.merit > b.data.merit; });
 }
 
 HRESULT IntelligentConnect::Connect(IPin* output, IPin* input)

@@ -30,7 +30,7 @@ std::vector<ComPtr<IPin>> FreePinsOf(IBaseFilter* filter, PIN_DIRECTION directio
 
 ComPtr<IBaseFilter> FilterOf(IPin* pin)
 {
-    PIN_INFO info{};
+    PIN_INFO info {};
     if (!pin || FAILED(pin->QueryPinInfo(&info)))
         return nullptr;
     return ComPtr<IBaseFilter>::Adopt(info.pFilter);

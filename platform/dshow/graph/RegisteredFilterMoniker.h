@@ -18,7 +18,10 @@ public:
     HRESULT BindToStorage(IBindCtx* context, IMoniker* left, REFIID riid, void** ppv) override;
 
 private:
-    explicit RegisteredFilterMoniker(RegisteredFilter filter) : m_filter(std::move(filter)) {}
+    explicit RegisteredFilterMoniker(RegisteredFilter filter)
+        : m_filter(std::move(filter))
+    {
+    }
 
     const RegisteredFilter m_filter;
 };

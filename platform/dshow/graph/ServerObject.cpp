@@ -3,11 +3,14 @@
 namespace graphserver {
 
 namespace {
-std::atomic<long> g_objects{0};
-std::atomic<long> g_locks{0};
+std::atomic<long> g_objects {0};
+std::atomic<long> g_locks {0};
 } // namespace
 
-bool ServerObject::InUse() { return g_objects.load() > 0 || g_locks.load() > 0; }
+bool ServerObject::InUse()
+{
+    return g_objects.load() > 0 || g_locks.load() > 0;
+}
 
 void ServerObject::LockServer(bool lock)
 {
@@ -17,11 +20,20 @@ void ServerObject::LockServer(bool lock)
         --g_locks;
 }
 
-ServerObject::ServerObject() { ++g_objects; }
+ServerObject::ServerObject()
+{
+    ++g_objects;
+}
 
-ServerObject::~ServerObject() { --g_objects; }
+ServerObject::~ServerObject()
+{
+    --g_objects;
+}
 
-ULONG ServerObject::AddReference() { return ++m_references; }
+ULONG ServerObject::AddReference()
+{
+    return ++m_references;
+}
 
 ULONG ServerObject::ReleaseReference()
 {

@@ -26,7 +26,7 @@ protected:
     ULONG ReleaseReference();
 
 private:
-    std::atomic<ULONG> m_references{1};
+    std::atomic<ULONG> m_references {1};
 };
 
 // Answers riid from the object's interface table or E_NOINTERFACE; the reference is added

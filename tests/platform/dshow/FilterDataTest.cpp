@@ -7,13 +7,13 @@ using platform::RegisteredPinType;
 
 namespace {
 
-const REGPINTYPES kRgb24{&MEDIATYPE_Video, &MEDIASUBTYPE_RGB24};
-const REGPINTYPES kAnyVideo{&MEDIATYPE_Video, &MEDIASUBTYPE_NULL};
+const REGPINTYPES kRgb24 {&MEDIATYPE_Video, &MEDIASUBTYPE_RGB24};
+const REGPINTYPES kAnyVideo {&MEDIATYPE_Video, &MEDIASUBTYPE_NULL};
 const REGFILTERPINS kPins[] = {
     {L"In", FALSE, FALSE, FALSE, FALSE, &CLSID_NULL, nullptr, 1, &kRgb24},
     {L"Ausgang \u00e9", TRUE, TRUE, TRUE, TRUE, &CLSID_FilterMapper2, L"Peer", 1, &kAnyVideo},
 };
-const REGFILTER2 kFilter{1, MERIT_NORMAL, 2, kPins};
+const REGFILTER2 kFilter {1, MERIT_NORMAL, 2, kPins};
 
 FilterData Converted()
 {
@@ -61,22 +61,22 @@ TEST(FilterDataTest, DamagedBytesAreRefused)
 TEST(FilterDataTest, RegistrationDataIsChecked)
 {
     FilterData data;
-    const REGFILTER2 version2{2, MERIT_NORMAL, 0, nullptr};
+    const REGFILTER2 version2 {2, MERIT_NORMAL, 0, nullptr};
     EXPECT_EQ(FilterData::FromRegFilter2(version2, data), E_INVALIDARG);
-    const REGFILTER2 pinsMissing{1, MERIT_NORMAL, 1, nullptr};
+    const REGFILTER2 pinsMissing {1, MERIT_NORMAL, 1, nullptr};
     EXPECT_EQ(FilterData::FromRegFilter2(pinsMissing, data), E_POINTER);
-    const REGFILTERPINS typesMissing{L"In", FALSE, FALSE, FALSE, FALSE, nullptr, nullptr, 1, nullptr};
-    const REGFILTER2 withTypesMissing{1, MERIT_NORMAL, 1, &typesMissing};
+    const REGFILTERPINS typesMissing {L"In", FALSE, FALSE, FALSE, FALSE, nullptr, nullptr, 1, nullptr};
+    const REGFILTER2 withTypesMissing {1, MERIT_NORMAL, 1, &typesMissing};
     EXPECT_EQ(FilterData::FromRegFilter2(withTypesMissing, data), E_POINTER);
 }
 
 TEST(FilterDataTest, PinMatching)
 {
     const FilterData data = Converted(); // input RGB24, rendered output any video
-    const RegisteredPinType rgb24{MEDIATYPE_Video, MEDIASUBTYPE_RGB24};
-    const RegisteredPinType rgb32{MEDIATYPE_Video, MEDIASUBTYPE_RGB32};
-    const RegisteredPinType anyVideo{MEDIATYPE_Video, GUID_NULL};
-    const RegisteredPinType audio{MEDIASUBTYPE_RGB32, GUID_NULL};
+    const RegisteredPinType rgb24 {MEDIATYPE_Video, MEDIASUBTYPE_RGB24};
+    const RegisteredPinType rgb32 {MEDIATYPE_Video, MEDIASUBTYPE_RGB32};
+    const RegisteredPinType anyVideo {MEDIATYPE_Video, GUID_NULL};
+    const RegisteredPinType audio {MEDIASUBTYPE_RGB32, GUID_NULL};
     struct Case {
         const char* what;
         bool output;
