@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file reads and replacements under an exclusive advisory lock (flock), so a file is
 // never read or written while another process holds it: the stand-in for opening a file
-// without sharing.
+// without sharing. Any thread.
 #include <filesystem>
 #include <optional>
 #include <string>

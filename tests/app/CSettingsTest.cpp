@@ -165,13 +165,25 @@ TEST_F(Settings, NumbersAreReadAsTheCLibraryReadsALong)
         LONG expected;
     };
     const Case cases[] = {
-        {"iGain 50;\r\n", 50}, {"iGain 50\r\n", 0}, // no ";": an empty value
-        {"iGain  50;\r\n", 50}, {"iGain \t\v+12abc;\n", 12}, {"iGain abc;\n", 0}, {"iGain -;\n", 0},
-        {"iGain 1 2;\n", 1}, {"iGain 2147483647;\n", INT32_MAX}, {"iGain 2147483648;\n", INT32_MAX},
-        {"iGain 99999999999999999999999;\n", INT32_MAX}, {"iGain -2147483648;\n", INT32_MIN},
-        {"iGain -99999999999;\n", INT32_MIN}, {"iGain 1;\r\niGain 2;\r\n", 2}, // the later line wins
-        {"iGain 5;", 5}, // no final line end
-        {"iGain 6;\r", 6}, {"iGain 7;\riGain 8;\n", 7}, // a lone CR ends no line
+        {"iGain 50;\r\n", 50},
+        // No ";": an empty value.
+        {"iGain 50\r\n", 0},
+        {"iGain  50;\r\n", 50},
+        {"iGain \t\v+12abc;\n", 12},
+        {"iGain abc;\n", 0},
+        {"iGain -;\n", 0},
+        {"iGain 1 2;\n", 1},
+        {"iGain 2147483647;\n", INT32_MAX},
+        {"iGain 2147483648;\n", INT32_MAX},
+        {"iGain 99999999999999999999999;\n", INT32_MAX},
+        {"iGain -2147483648;\n", INT32_MIN},
+        {"iGain -99999999999;\n", INT32_MIN},
+        // The later line wins.
+        {"iGain 1;\r\niGain 2;\r\n", 2},
+        // No final line end; a lone CR ends no line.
+        {"iGain 5;", 5},
+        {"iGain 6;\r", 6},
+        {"iGain 7;\riGain 8;\n", 7},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LoadedField(c.file, &CSettings::iGain, 77), c.expected) << c.file;
