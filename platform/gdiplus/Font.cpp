@@ -7,7 +7,10 @@
 namespace Gdiplus {
 
 Font::Font(const FontFamily* family, REAL emSize, INT style, Unit unit)
-    : m_emSize(emSize), m_style(style), m_unit(unit), m_lastStatus(Ok)
+    : m_emSize(emSize)
+    , m_style(style)
+    , m_unit(unit)
+    , m_lastStatus(Ok)
 {
     if (!detail::IsStarted()) {
         m_lastStatus = GdiplusNotInitialized;

@@ -45,7 +45,10 @@ public:
     }
 
 private:
-    explicit FreeTypeLibrary(FT_Library handle) : m_handle(handle) { }
+    explicit FreeTypeLibrary(FT_Library handle)
+        : m_handle(handle)
+    {
+    }
 
     FT_Library m_handle;
     std::mutex m_mutex;
@@ -85,7 +88,8 @@ bool Resolve(const std::string& family, bool bold, bool italic, FontFile* file)
     std::vector<std::string> accepted;
     FcValue value;
     FcValueBinding binding;
-    for (int i = 0; FcPatternGetWithBinding(pattern.get(), FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+    for (int i = 0; FcPatternGetWithBinding(pattern.get(), FC_FAMILY, i, &value, &binding) == FcResultMatch;
+         ++i) {
         if (value.type == FcTypeString && binding != FcValueBindingWeak)
             accepted.emplace_back(reinterpret_cast<const char*>(value.u.s));
     }
@@ -99,7 +103,8 @@ bool Resolve(const std::string& family, bool bold, bool italic, FontFile* file)
     FcChar8* name = nullptr;
     for (int i = 0; !found && FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
         for (const std::string& candidate : accepted)
-            found = found || FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(candidate.c_str())) == 0;
+            found
+                = found || FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(candidate.c_str())) == 0;
     }
     FcChar8* path = nullptr;
     if (!found || FcPatternGetString(match.get(), FC_FILE, 0, &path) != FcResultMatch)
@@ -114,11 +119,17 @@ bool Resolve(const std::string& family, bool bold, bool italic, FontFile* file)
 }
 
 // 26.6 fixed point to whole pixels, rounded.
-int Pixels(FT_Pos value) { return int((value + 32) >> 6); }
+int Pixels(FT_Pos value)
+{
+    return int((value + 32) >> 6);
+}
 
 } // namespace
 
-bool FontFace::FamilyExists(const std::string& family) { return Resolve(family, false, false, nullptr); }
+bool FontFace::FamilyExists(const std::string& family)
+{
+    return Resolve(family, false, false, nullptr);
+}
 
 std::shared_ptr<FontFace> FontFace::Open(const std::string& family, bool bold, bool italic, double emPixels)
 {
@@ -140,11 +151,15 @@ std::shared_ptr<FontFace> FontFace::Open(const std::string& family, bool bold, b
 }
 
 FontFace::FontFace(std::shared_ptr<FreeTypeLibrary> library, std::unique_ptr<Handle> face)
-    : m_library(std::move(library)), m_face(std::move(face))
+    : m_library(std::move(library))
+    , m_face(std::move(face))
 {
 }
 
-FontFace::~FontFace() { m_library->CloseFace(m_face->face); }
+FontFace::~FontFace()
+{
+    m_library->CloseFace(m_face->face);
+}
 
 TextRun FontFace::LayOut(std::u32string_view text) const
 {

@@ -6,7 +6,8 @@
 
 namespace Gdiplus {
 
-FontFamily::FontFamily(const WCHAR* name) : m_name(name != nullptr ? name : L"")
+FontFamily::FontFamily(const WCHAR* name)
+    : m_name(name != nullptr ? name : L"")
 {
     if (!detail::IsStarted())
         m_lastStatus = GdiplusNotInitialized;

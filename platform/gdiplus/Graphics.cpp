@@ -36,13 +36,17 @@ int RoundToPixel(REAL value)
 
 } // namespace
 
-Graphics::Graphics(Bitmap* image) : m_image(image)
+Graphics::Graphics(Bitmap* image)
+    : m_image(image)
 {
     if (m_image == nullptr || !m_image->m_pixels)
         m_lastStatus = InvalidParameter;
 }
 
-Graphics* Graphics::FromImage(Bitmap* image) { return new (std::nothrow) Graphics(image); }
+Graphics* Graphics::FromImage(Bitmap* image)
+{
+    return new (std::nothrow) Graphics(image);
+}
 
 Status Graphics::Fail(Status status) const
 {
@@ -92,13 +96,14 @@ Status Graphics::FillRectangle(const Brush* brush, const RectF& rect)
     return FillRectangle(brush, rect.X, rect.Y, rect.Width, rect.Height);
 }
 
-Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
-    RectF* boundingBox) const
+Status Graphics::MeasureString(
+    const WCHAR* string, INT length, const Font* font, const PointF& origin, RectF* boundingBox) const
 {
     if (boundingBox == nullptr)
         return Fail(InvalidParameter);
     *boundingBox = RectF();
-    if (m_image == nullptr || !m_image->m_pixels || string == nullptr || font == nullptr || !font->IsAvailable())
+    if (m_image == nullptr || !m_image->m_pixels || string == nullptr || font == nullptr
+        || !font->IsAvailable())
         return Fail(InvalidParameter);
     const detail::TextRun run = font->m_face->LayOut(TextOf(string, length));
     *boundingBox = RectF(origin.X, origin.Y, REAL(run.width), REAL(run.height));
@@ -108,8 +113,8 @@ Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font
 Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
     const StringFormat*, const Brush* brush)
 {
-    if (m_image == nullptr || !m_image->m_pixels || string == nullptr || font == nullptr || !font->IsAvailable()
-        || brush == nullptr || !std::isfinite(origin.X) || !std::isfinite(origin.Y))
+    if (m_image == nullptr || !m_image->m_pixels || string == nullptr || font == nullptr
+        || !font->IsAvailable() || brush == nullptr || !std::isfinite(origin.X) || !std::isfinite(origin.Y))
         return Fail(InvalidParameter);
     if (m_image->m_locked)
         return Fail(WrongState);

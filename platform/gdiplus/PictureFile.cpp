@@ -2,12 +2,11 @@
 
 #include "platform/com/Text.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <new>
 #include <string>
 #include <string_view>
@@ -51,7 +50,10 @@ Status StatusOfErrno(int error)
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) { }
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -86,7 +88,10 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
 // unclosed complains when released.
 class Loader {
 public:
-    explicit Loader(const char* type) : m_loader(gdk_pixbuf_loader_new_with_type(type, nullptr)) { }
+    explicit Loader(const char* type)
+        : m_loader(gdk_pixbuf_loader_new_with_type(type, nullptr))
+    {
+    }
     ~Loader()
     {
         if (m_loader == nullptr)

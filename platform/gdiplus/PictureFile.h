@@ -20,7 +20,10 @@ struct PictureFile {
 inline constexpr int64_t kMaxPictureBytes = int64_t(256) << 20;
 
 // Bytes per 24-bit row of a picture this wide, rounded up to a multiple of 4.
-constexpr int64_t Stride24(int64_t width) { return (width * 3 + 3) & ~int64_t(3); }
+constexpr int64_t Stride24(int64_t width)
+{
+    return (width * 3 + 3) & ~int64_t(3);
+}
 
 // [any thread] Decodes a JPEG, PNG, BMP, GIF, TIFF or ICO file at path (wide text, zero
 // terminated). On failure picture is left empty.

@@ -89,9 +89,15 @@ void SetMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> presenter)
     MessageBoxBroker::Instance().SetPresenter(std::move(presenter));
 }
 
-void ReleaseWaitingMessageBoxes() { MessageBoxBroker::Instance().ReleaseWaiting(); }
+void ReleaseWaitingMessageBoxes()
+{
+    MessageBoxBroker::Instance().ReleaseWaiting();
+}
 
-void SetMessageBoxHook(MessageBoxHook hook) { MessageBoxBroker::Instance().SetHook(std::move(hook)); }
+void SetMessageBoxHook(MessageBoxHook hook)
+{
+    MessageBoxBroker::Instance().SetHook(std::move(hook));
+}
 
 } // namespace platform
 

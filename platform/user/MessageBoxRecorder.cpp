@@ -4,7 +4,8 @@
 
 namespace platform {
 
-MessageBoxRecorder::MessageBoxRecorder(int answer) : m_answer(answer)
+MessageBoxRecorder::MessageBoxRecorder(int answer)
+    : m_answer(answer)
 {
     SetMessageBoxHook([this](HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
         std::lock_guard lock(m_mutex);
@@ -13,7 +14,10 @@ MessageBoxRecorder::MessageBoxRecorder(int answer) : m_answer(answer)
     });
 }
 
-MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHook(nullptr); }
+MessageBoxRecorder::~MessageBoxRecorder()
+{
+    SetMessageBoxHook(nullptr);
+}
 
 std::vector<MessageBoxRecorder::Box> MessageBoxRecorder::Boxes() const
 {

@@ -3,7 +3,10 @@
 namespace platform {
 
 PendingMessageBox::PendingMessageBox(HWND owner, std::wstring text, std::wstring caption, UINT type)
-    : m_owner(owner), m_text(std::move(text)), m_caption(std::move(caption)), m_type(type)
+    : m_owner(owner)
+    , m_text(std::move(text))
+    , m_caption(std::move(caption))
+    , m_type(type)
 {
 }
 
