@@ -51,7 +51,7 @@ public:
     StillGreenTest(const Rgb& working, const KeyColor& key, int32_t removeGreenSpill, bool reddish)
         : m_working(working)
         , m_key(key)
-        , m_spill2(2 * removeGreenSpill)
+        , m_spill2(2.0 * removeGreenSpill)
         , m_reddish(reddish)
     {
     }
@@ -72,7 +72,7 @@ public:
 private:
     Rgb m_working;
     KeyColor m_key;
-    int32_t m_spill2;
+    double m_spill2; // in doubles, so no slider value overflows
     bool m_reddish;
 };
 
@@ -102,8 +102,8 @@ KeyAlpha FinalRules(Rgb out, double alpha, const KeyColor& key, const KeyingSett
     out.green = std::max(out.green, 0.0);
     out.blue = std::max(out.blue, 0.0);
 
-    const int32_t rg = settings.removeGreen;
-    const int32_t rb = settings.restoreBlack;
+    const double rg = settings.removeGreen;
+    const double rb = settings.restoreBlack;
     if (out.red + 50 - rg < out.green && out.blue + 50 - rg < out.green && alpha < 0.8)
         alpha = 0;
 
@@ -135,8 +135,8 @@ KeyAlpha ComputeKeyAlpha(
     const double R = red;
     const double G = green == 0 ? 1 : green;
     const double B = blue > 255 ? 255 : blue;
-    const int32_t rb = settings.restoreBlack;
-    const int32_t rg = settings.removeGreen;
+    const double rb = settings.restoreBlack;
+    const double rg = settings.removeGreen;
 
     const double tR = ScaledBound(R, key.keyRed);
     const double tG = G < key.keyGreen ? 1 - G / key.keyGreen : (G - key.keyGreen) / (255 - key.keyGreen);

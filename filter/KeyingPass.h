@@ -31,6 +31,11 @@ struct KeyingPassState {
     int32_t messageBandHeight = 0;
 };
 
+// Whether the background and previous-frame buffers cover a frame of width x height and the
+// derived values are usable (block size 1 or 2, band height not negative).
+bool KeyingBuffersCoverFrame(int32_t width, int32_t height, const KeyingSettings& settings,
+    const KeyingPassState& state, const BackgroundView& background, std::span<uint8_t> previousFrame);
+
 // Keys a bottom-up RGB24 frame of width x height pixels in place. settings: one frame's
 // snapshot of the keying values; showOnlyBackground: m_showOnlyBackground; previousFrame:
 // m_pPreviousFrame, read and updated by the smoothing when settings.deNoise is set.
