@@ -88,8 +88,10 @@ HRESULT FilterMapper::EnumMatchingFilters(IEnumMoniker** result, DWORD, BOOL exa
     std::vector<RegisteredFilter> matches = FilterRegistry::List(CLSID_LegacyAmFilterCategory);
     std::erase_if(matches, [&](const RegisteredFilter& filter) {
         return filter.data.merit < minimumMerit
-            || (inputNeeded && !filter.data.HasMatchingPin(false, inputs, exactMatch, render))
-            || (outputNeeded && !filter.data.HasMatchingPin(true, outputs, exactMatch, false));
+            || ((inputNeeded || !inputs.empty())
+                && !filter.data.HasMatchingPin(false, inputs, exactMatch, render))
+            || ((outputNeeded || !outputs.empty())
+                && !filter.data.HasMatchingPin(true, outputs, exactMatch, false));
     });
     std::stable_sort(matches.begin(), matches.end(),
         [](const auto& a, const auto& b) { return a.data.merit > b.data.merit; });

@@ -21,6 +21,8 @@ public:
     HRESULT RegisterFilter(REFCLSID clsid, LPCWSTR name, IMoniker** device, const CLSID* category,
         LPCWSTR instance, const REGFILTER2* data) override;
     HRESULT UnregisterFilter(const CLSID* category, LPCWSTR instance, REFCLSID clsid) override;
+    // A filter matches when it has an input (output) pin taking one of the given types, if
+    // types are given or such a pin is needed; render: that input pin is marked rendered.
     // Mediums and pin categories are not registered here; they do not narrow the search.
     HRESULT EnumMatchingFilters(IEnumMoniker** result, DWORD flags, BOOL exactMatch, DWORD minimumMerit,
         BOOL inputNeeded, DWORD inputTypeCount, const GUID* inputTypes, const void* inputMedium,
