@@ -9,7 +9,7 @@ struct BitmapData {
     UINT Height = 0;
     // Bytes from the start of one row to the start of the next; a multiple of 4.
     INT Stride = 0;
-    PixelFormat PixelFormat = 0;
+    Gdiplus::PixelFormat PixelFormat = 0;
     // The top row of the locked area; row r starts r * Stride bytes further.
     void* Scan0 = nullptr;
     // Identifies the lock to UnlockBits.

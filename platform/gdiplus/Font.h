@@ -8,7 +8,9 @@
 
 namespace Gdiplus {
 
+namespace detail {
 class FontFace;
+}
 
 class Font {
 public:
@@ -30,7 +32,7 @@ public:
 private:
     friend class Graphics;
 
-    std::shared_ptr<FontFace> m_face;
+    std::shared_ptr<detail::FontFace> m_face;
     REAL m_emSize;
     INT m_style;
     Unit m_unit;
