@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+// fontconfig keeps a few blocks of its configuration unreachable until exit: not ours.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so";
+}
+
 namespace {
 
 using filter::kMessageStripWidth;
