@@ -2,6 +2,7 @@
 
 #include "platform/com/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -69,10 +70,13 @@ private:
 
 // The size the loader announces must be the size checked before decoding; a file changed in
 // between is refused, and the loader is told to make the smallest picture it can.
+// Some loaders take a file that ends early for a whole picture with its lower rows unset; a
+// picture counts as decoded only once its last row has been reported.
 struct SizeCheck {
     int width;
     int height;
     bool mismatch = false;
+    int rowsDecoded = 0;
 };
 
 void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
@@ -82,6 +86,12 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
         check->mismatch = true;
         gdk_pixbuf_loader_set_size(loader, 1, 1);
     }
+}
+
+void OnAreaUpdated(GdkPixbufLoader*, int, int y, int, int height, gpointer data)
+{
+    auto* check = static_cast<SizeCheck*>(data);
+    check->rowsDecoded = std::max(check->rowsDecoded, y + height);
 }
 
 // A loader that is closed exactly once: a failed write closes it by itself, and one left
@@ -110,6 +120,7 @@ public:
     GdkPixbuf* Decode(int fd, SizeCheck& check)
     {
         g_signal_connect(m_loader, "size-prepared", G_CALLBACK(OnSizePrepared), &check);
+        g_signal_connect(m_loader, "area-updated", G_CALLBACK(OnAreaUpdated), &check);
         std::array<guchar, 64 * 1024> chunk;
         for (;;) {
             const ssize_t got = read(fd, chunk.data(), chunk.size());
@@ -128,7 +139,7 @@ public:
         }
         m_closed = true;
         // A truncated file is reported here.
-        if (!gdk_pixbuf_loader_close(m_loader, nullptr) || check.mismatch)
+        if (!gdk_pixbuf_loader_close(m_loader, nullptr) || check.mismatch || check.rowsDecoded < check.height)
             return nullptr;
         return gdk_pixbuf_loader_get_pixbuf(m_loader);
     }
