@@ -239,6 +239,35 @@ TEST_F(MessageStripTest, EmptyTextHidesTheBand)
     EXPECT_FALSE(show);
 }
 
+// Frames too small for a band and frames wider than the strip render and overlay safely;
+// past the strip's 5000 columns the band shows its plain colour.
+TEST_F(MessageStripTest, TinyAndVeryWideFramesStayInsideTheStrip)
+{
+    struct {
+        int32_t width, height;
+    } rows[] = {{1, 1}, {7, 12}, {6000, 30}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.width);
+        for (const wchar_t* text : {kShort, kLong}) {
+            auto m = Render(text, 1, r.width, r.height);
+            Frame frame(r.width, r.height);
+            for (int i = 0; i < 3; ++i) {
+                if (m.messageScrolling)
+                    filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+                Overlay(frame, m, true, i == 1, 1);
+            }
+        }
+    }
+    auto m = Render(kShort, 1, 6000, 30);
+    Frame frame(6000, 30);
+    Overlay(frame, m, true, false, 1);
+    ASSERT_GT(m.messageBandHeight, 0);
+    for (int32_t x = kMessageStripWidth; x < frame.width; ++x) {
+        const uint8_t* p = &frame.bytes[size_t(x) * 3];
+        ASSERT_TRUE(p[0] == 200 && p[1] == 0 && p[2] == 0) << x;
+    }
+}
+
 void WritePng(const Frame& frame, const std::string& path)
 {
     // The frame is bottom-up blue, green, red; the PNG top-down red, green, blue.
