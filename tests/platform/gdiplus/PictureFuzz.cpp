@@ -16,13 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return t;
     }();
     (void)token;
-    static const std::string path = [] {
-        char name[] = "/tmp/tw-picture-fuzz-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        return std::string(name);
-    }();
+    // One scratch file for the whole run, removed at exit.
+    struct ScratchFile {
+        ScratchFile()
+        {
+            char name[] = "/tmp/tw-picture-fuzz-XXXXXX";
+            const int fd = mkstemp(name);
+            if (fd >= 0)
+                close(fd);
+            path = name;
+        }
+        ~ScratchFile() { unlink(path.c_str()); }
+        std::string path;
+    };
+    static const ScratchFile scratch;
+    const std::string& path = scratch.path;
 
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
