@@ -6,10 +6,10 @@
 #include "platform/gdiplus/GdiplusStartup.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/WinUser.h"
+#include "tests/platform/gdiplus/PictureWriter.h"
 #include "tests/support/IsolatedEnvironment.h"
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
@@ -22,31 +22,19 @@ namespace {
 
 constexpr int32_t W = 640, H = 480;
 
-// A 24-bit BMP whose every pixel carries its own column and row (as in the placement
-// tests), so a buffer pixel tells which picture pixel it shows.
-void WriteCodedBmp(const std::filesystem::path& path, int32_t width, int32_t height)
+// A PNG whose every pixel carries its own column and row (as in the placement tests), so a
+// buffer pixel tells which picture pixel it shows.
+void WriteCodedPicture(const std::filesystem::path& path, int32_t width, int32_t height)
 {
-    const int32_t stride = (width * 3 + 3) & ~3;
-    const uint32_t pixelBytes = uint32_t(stride) * height;
-    std::vector<uint8_t> file(54 + pixelBytes, 0);
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
-    file[0] = 'B', file[1] = 'M';
-    put32(2, uint32_t(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    file[26] = 1, file[28] = 24;
-    put32(34, pixelBytes);
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
     for (int32_t r = 0; r < height; ++r)
         for (int32_t c = 0; c < width; ++c) {
-            // BMP rows are stored bottom row first.
-            uint8_t* p = &file[54 + size_t(height - 1 - r) * stride + size_t(c) * 3];
-            p[0] = uint8_t(c & 0xFF);
+            uint8_t* p = &rgb[(size_t(r) * width + c) * 3];
+            p[0] = uint8_t(0x80 | ((c >> 8) & 7) | (((r >> 8) & 7) << 3));
             p[1] = uint8_t(r & 0xFF);
-            p[2] = uint8_t(0x80 | ((c >> 8) & 7) | (((r >> 8) & 7) << 3));
+            p[2] = uint8_t(c & 0xFF);
         }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    testpictures::WriteFile(path, testpictures::Png(width, height, testpictures::PngKind::Rgb, rgb));
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
@@ -96,8 +84,8 @@ protected:
         IsolatedEnvironment::SetUp();
         Gdiplus::GdiplusStartupInput input;
         ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
-        m_wide = Path("wide.bmp");
-        WriteCodedBmp(Root() / "wide.bmp", 1280, 720);
+        m_wide = Path("wide.png");
+        WriteCodedPicture(Root() / "wide.png", 1280, 720);
     }
     void TearDown() override
     {
@@ -149,7 +137,7 @@ TEST_F(BackgroundPreparationTest, SamePathReusesTheHeldPictureAndPlacesItAnew)
     ASSERT_TRUE(f.Prepare(Settings(m_wide, m_missing)));
     EXPECT_EQ(f.Shows(639, 479), (std::pair {958, 718}));
 
-    WriteCodedBmp(Root() / "wide.bmp", 640, 960);
+    WriteCodedPicture(Root() / "wide.png", 640, 960);
     const std::wstring sameText = m_wide;
     f.m_backgroundScrollDir = -1;
     ASSERT_TRUE(f.Prepare(Settings(sameText, m_missing, false, 150)));
@@ -216,7 +204,7 @@ TEST_F(BackgroundPreparationTest, FailedLoadKeepsTheBufferAndForgetsThePicture)
     EXPECT_EQ(f.Shows(639, 479), (std::pair {958, 718}));
     EXPECT_EQ(f.m_loadedPath, first.c_str());
 
-    WriteCodedBmp(Root() / "wide.bmp", 640, 960);
+    WriteCodedPicture(Root() / "wide.png", 640, 960);
     ASSERT_TRUE(f.Prepare(Settings(first, m_missing)));
     EXPECT_EQ(f.m_imageWidth, 640);
     EXPECT_EQ(f.Shows(0, 0), (std::pair {0, 240}));
@@ -226,7 +214,7 @@ TEST_F(BackgroundPreparationTest, FailedLoadKeepsTheBufferAndForgetsThePicture)
 // A picture file literally named like the "nothing loaded yet" mark is still loaded.
 TEST_F(BackgroundPreparationTest, FirstRequestAlwaysLoads)
 {
-    WriteCodedBmp(Root() / "NoSet", 1280, 720);
+    WriteCodedPicture(Root() / "NoSet", 1280, 720);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(Root());
     Fields f;
@@ -241,9 +229,9 @@ TEST_F(BackgroundPreparationTest, FirstRequestAlwaysLoads)
 // refused like a failed allocation, nothing is keyed against, and no box is raised.
 TEST_F(BackgroundPreparationTest, OversizedBufferIsRefusedWithoutABox)
 {
-    WriteCodedBmp(Root() / "strip.bmp", 80000, 1);
+    WriteCodedPicture(Root() / "strip.png", 80000, 1);
     Fields f;
-    const std::wstring strip = Path("strip.bmp");
+    const std::wstring strip = Path("strip.png");
     EXPECT_FALSE(f.Prepare(Settings(strip, m_missing, true)));
     EXPECT_FALSE(f.m_backgroundLoaded);
     EXPECT_FALSE(f.m_pBackgroundBuffer);

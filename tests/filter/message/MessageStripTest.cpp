@@ -5,19 +5,13 @@
 #include "filter/MessageOverlay.h"
 #include "filter/MessageStripRenderer.h"
 #include "platform/gdiplus/GdiplusStartup.h"
+#include "tests/platform/gdiplus/PictureWriter.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-// fontconfig keeps a few blocks of its configuration unreachable until exit: not ours.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so";
-}
 
 namespace {
 
@@ -278,14 +272,8 @@ void WritePng(const Frame& frame, const std::string& path)
             uint8_t* d = &rgb[(size_t(y) * frame.width + x) * 3];
             d[0] = s[2], d[1] = s[1], d[2] = s[0];
         }
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, frame.width,
-        frame.height, frame.width * 3, nullptr, nullptr);
-    GError* error = nullptr;
-    EXPECT_TRUE(gdk_pixbuf_save(pixbuf, path.c_str(), "png", &error, nullptr))
-        << (error ? error->message : "");
-    if (error)
-        g_error_free(error);
-    g_object_unref(pixbuf);
+    testpictures::WriteFile(
+        path, testpictures::Png(frame.width, frame.height, testpictures::PngKind::Rgb, rgb));
 }
 
 // Writes message_band_short.png and message_band_long.png beside the test, to be looked at:
