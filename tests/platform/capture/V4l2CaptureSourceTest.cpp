@@ -236,6 +236,14 @@ protected:
     Webcam m_webcam {};
 };
 
+// A clock that is there: frames are stamped only when the filter has one.
+struct StillClock final : IReferenceClock {
+    HRESULT QueryInterface(REFIID, void** ppv) override { return *ppv = this, S_OK; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTime(REFERENCE_TIME* time) override { return *time = 0, S_OK; }
+};
+
 // Fills the next buffer once the stream has queued one again.
 void Push(FakeV4l2Device& device, const std::vector<uint8_t>& bytes, timeval time, int64_t bytesUsed = -1)
 {
@@ -247,6 +255,8 @@ TEST_F(WebcamStreamTest, DeliversDriverFramesAndDropsShortOnes)
 {
     Webcam& webcam = m_webcam = MakeFilter();
     Connect(webcam);
+    StillClock clock;
+    webcam.filter->SetSyncSource(&clock);
     ASSERT_EQ(Run(), S_OK);
     EXPECT_EQ(webcam.device->pixFormat.pixelformat, V4L2_PIX_FMT_YUYV);
     EXPECT_EQ(webcam.device->pixFormat.width, 8u);
@@ -260,6 +270,12 @@ TEST_F(WebcamStreamTest, DeliversDriverFramesAndDropsShortOnes)
     ASSERT_EQ(samples.size(), 1u);
     EXPECT_EQ(samples[0].bytes, frame);
     EXPECT_TRUE(samples[0].syncPoint);
+    // The driver's time stamp as stream time, one frame interval long.
+    EXPECT_EQ(samples[0].timeResult, S_OK);
+    EXPECT_EQ(samples[0].start, 50'001'000);
+    EXPECT_EQ(samples[0].stop, 50'001'000 + 333'333);
+    webcam.filter->Stop();
+    webcam.filter->SetSyncSource(nullptr);
 }
 
 TEST_F(WebcamStreamTest, ABusyDeviceFailsTheRunWithItsOwnError)
