@@ -218,6 +218,14 @@ TEST_F(BitmapTest, FlatCallGivesTheDecodedPicture)
     delete bitmap;
 }
 
+TEST_F(BitmapTest, DefaultBackgroundIsAFullHdPicture)
+{
+    Bitmap bitmap(std::filesystem::path(TW_DEFAULT_BACKGROUND).wstring().c_str());
+    ASSERT_EQ(bitmap.GetLastStatus(), Ok);
+    EXPECT_EQ(bitmap.GetWidth(), 1920u);
+    EXPECT_EQ(bitmap.GetHeight(), 1080u);
+}
+
 TEST_F(BitmapTest, BlankBitmapIsBlackWithRowsOfWholeWords)
 {
     Bitmap strip(5000, 48, PixelFormat24bppRGB);
