@@ -1,6 +1,7 @@
 #pragma once
 // The process's table of loaded in-process servers: each library is loaded once, its DllMain
-// told of the attach, and unloaded only when asked and its DllCanUnloadNow agrees.
+// told of the attach, and unloaded only when asked and its DllCanUnloadNow agrees (a server
+// without DllCanUnloadNow stays loaded). Servers still loaded at exit get no detach call.
 #include "platform/com/ServerExports.h"
 
 #include <string>

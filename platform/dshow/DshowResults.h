@@ -5,9 +5,12 @@
 inline constexpr HRESULT VFW_S_NO_MORE_ITEMS = 0x00040103;
 inline constexpr HRESULT VFW_S_STATE_INTERMEDIATE = 0x00040237;
 inline constexpr HRESULT VFW_S_NO_STOP_TIME = 0x00040270;
+inline constexpr HRESULT VFW_S_DUPLICATE_NAME = 0x0004022D;
 inline constexpr HRESULT VFW_E_INVALIDMEDIATYPE = MakeHresult(0x80040200);
 inline constexpr HRESULT VFW_E_NOT_CONNECTED = MakeHresult(0x80040209);
 inline constexpr HRESULT VFW_E_NO_ALLOCATOR = MakeHresult(0x8004020A);
+inline constexpr HRESULT VFW_E_ALREADY_COMMITTED = MakeHresult(0x8004020F);
+inline constexpr HRESULT VFW_E_BUFFERS_OUTSTANDING = MakeHresult(0x80040210);
 inline constexpr HRESULT VFW_E_NOT_COMMITTED = MakeHresult(0x80040211);
 inline constexpr HRESULT VFW_E_SIZENOTSET = MakeHresult(0x80040212);
 inline constexpr HRESULT VFW_E_ALREADY_CONNECTED = MakeHresult(0x80040204);
@@ -27,3 +30,4 @@ inline constexpr HRESULT VFW_E_BADALIGN = MakeHresult(0x8004020E);
 inline constexpr HRESULT VFW_E_RUNTIME_ERROR = MakeHresult(0x8004020B);
 inline constexpr HRESULT VFW_E_NOT_STOPPED = MakeHresult(0x80040224);
 inline constexpr HRESULT VFW_E_NEED_OWNER = MakeHresult(0x80040231);
+inline constexpr HRESULT VFW_E_TIMEOUT = MakeHresult(0x8004022E);
