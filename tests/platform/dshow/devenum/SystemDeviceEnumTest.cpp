@@ -40,8 +40,9 @@ ComPtr<IPropertyBag> HandedOver(IMoniker* moniker)
     ComPtr<IBaseFilter> filter;
     EXPECT_EQ(moniker->BindToObject(context.Get(), nullptr, IID_IBaseFilter, filter.ReceiveVoid()), S_OK);
     ComPtr<IPropertyBag> saved = ComPtr<IPropertyBag>::Adopt(new platform::MapPropertyBag);
-    if (ComPtr<IPersistPropertyBag> persist = filter.As<IPersistPropertyBag>())
+    if (ComPtr<IPersistPropertyBag> persist = filter.As<IPersistPropertyBag>()) {
         EXPECT_EQ(persist->Save(saved.Get(), TRUE, TRUE), S_OK);
+    }
     return saved;
 }
 
