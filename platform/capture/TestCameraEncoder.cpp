@@ -23,17 +23,16 @@ Yuv ToYuv(const uint8_t* bgr)
         ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128};
 }
 
-// Chroma of a block of pixels: the mean of theirs, rounded.
-struct ChromaSum {
-    int u = 0, v = 0, count = 0;
+// Chroma of a block of 2^Shift pixels: the mean of theirs, rounded.
+template <int Shift> struct ChromaSum {
+    int u = 0, v = 0;
     void Add(const Yuv& yuv)
     {
         u += yuv.u;
         v += yuv.v;
-        ++count;
     }
-    uint8_t U() const { return static_cast<uint8_t>((u + count / 2) / count); }
-    uint8_t V() const { return static_cast<uint8_t>((v + count / 2) / count); }
+    uint8_t U() const { return static_cast<uint8_t>((u + (1 << Shift >> 1)) >> Shift); }
+    uint8_t V() const { return static_cast<uint8_t>((v + (1 << Shift >> 1)) >> Shift); }
 };
 
 void EncodeRgb(const uint8_t* bgr, int width, int height, int bytesPerPixel, uint8_t* out)
@@ -57,7 +56,7 @@ void EncodeYuy2(const uint8_t* bgr, int width, int height, uint8_t* out)
     for (size_t i = 0; i < static_cast<size_t>(width) * height; i += 2, bgr += 6, out += 4) {
         const Yuv left = ToYuv(bgr);
         const Yuv right = ToYuv(bgr + 3);
-        ChromaSum chroma;
+        ChromaSum<1> chroma;
         chroma.Add(left);
         chroma.Add(right);
         out[0] = static_cast<uint8_t>(left.y);
@@ -75,7 +74,7 @@ void EncodePlanar(const uint8_t* bgr, int width, int height, bool interleaved, u
     const size_t chromaWidth = static_cast<size_t>(width) / 2;
     for (int y = 0; y < height; y += 2) {
         for (int x = 0; x < width; x += 2) {
-            ChromaSum sum;
+            ChromaSum<2> sum;
             for (int dy = 0; dy < 2; ++dy) {
                 for (int dx = 0; dx < 2; ++dx) {
                     const size_t at = static_cast<size_t>(y + dy) * width + x + dx;
