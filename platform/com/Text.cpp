@@ -88,4 +88,13 @@ bool IsValidUtf8(std::string_view text)
     return valid;
 }
 
+std::wstring FoldCase(std::wstring_view text)
+{
+    std::wstring out(text);
+    for (wchar_t& c : out)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    return out;
+}
+
 } // namespace platform

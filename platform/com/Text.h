@@ -10,5 +10,7 @@ std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
 // false when text is not valid UTF-8.
 bool IsValidUtf8(std::string_view text);
+// ASCII letters folded to lower case, the comparison key of registry and profile names.
+std::wstring FoldCase(std::wstring_view text);
 
 } // namespace platform

@@ -62,3 +62,18 @@ struct IFilterMapper2 : IUnknown {
                                         const void* outputMedium, const CLSID* outputPinCategory) = 0;
 };
 TW_INTERFACE_ID(IFilterMapper2, IID_IFilterMapper2);
+
+inline constexpr IID IID_IFilterMapper{0x2a2d5ec1, 0x9e0a, 0x4a44, {0xb6, 0x1e, 0x3c, 0x7f, 0x0e, 0x4d, 0x2b, 0x58}};
+
+// The first-generation filter mapper: a filter, its pins and their types registered one call
+// at a time, always in the default category. Servers fall back to it when IFilterMapper2
+// cannot be had.
+struct IFilterMapper : IUnknown {
+    virtual HRESULT RegisterFilter(CLSID clsid, LPCWSTR name, DWORD merit) = 0;
+    virtual HRESULT RegisterPin(CLSID filter, LPCWSTR name, BOOL rendered, BOOL output, BOOL zero, BOOL many,
+                                CLSID connectsToFilter, LPCWSTR connectsToPin) = 0;
+    virtual HRESULT RegisterPinType(CLSID filter, LPCWSTR pin, CLSID majorType, CLSID subtype) = 0;
+    // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when the filter is not registered.
+    virtual HRESULT UnregisterFilter(CLSID filter) = 0;
+};
+TW_INTERFACE_ID(IFilterMapper, IID_IFilterMapper);

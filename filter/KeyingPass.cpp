@@ -1,0 +1,256 @@
+#include "filter/KeyingPass.h"
+
+#include "filter/KeyAlpha.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+// The pass touches every pixel of every frame, so its two tests avoid divisions and the square
+// root: each is decided by multiplications where the answer is clear by a wide margin, and
+// close calls are decided by the exact arithmetic itself, so every outcome is the one the plain
+// formulas give.
+
+namespace {
+
+struct Sample {
+    double red;
+    double green;
+    double blue;
+};
+
+// value / divisor > limit, for divisor >= 1.
+bool QuotientAbove(double value, double divisor, double limit)
+{
+    const double margin = value - limit * divisor;
+    const double guard = 1e-9 * divisor;
+    if (margin > guard)
+        return true;
+    if (margin < -guard)
+        return false;
+    return value / divisor > limit;
+}
+
+class BlockKeyer {
+public:
+    BlockKeyer(int32_t width, const KeyingSettings& settings, const KeyingPassState& state)
+        : m_width(width)
+        , m_settings(settings)
+        , m_key(state.key)
+        , m_clipLeftMargin(state.clipLeftMargin)
+        , m_clipRightMargin(state.clipRightMargin)
+        , m_darkLimit(settings.restoreBlack + 20.0)
+        , m_nearLimit(2.0 * settings.restoreWhite)
+    {
+        // Without smoothing every sample is whole, and the normalisation's scale a table.
+        for (int32_t g = 0; g < 256; ++g)
+            m_greenScale[g] = m_key.keyGreen / (g + 1);
+    }
+
+    bool IsClipColumn(int32_t x) const { return x < m_clipLeftMargin || x > m_width - m_clipRightMargin; }
+
+    // G / (R + 1) > 0.9 and G / (B + 1) > 0.9 (the smaller above 0.9), and G above the dark limit.
+    bool LooksGreen(const Sample& s) const
+    {
+        return QuotientAbove(s.green, s.red + 1, 0.9) && QuotientAbove(s.green, s.blue + 1, 0.9)
+            && s.green > m_darkLimit;
+    }
+
+    // The distance of the brightness-normalised red and blue to the key's is below the limit.
+    bool NearKey(const Sample& s) const
+    {
+        if (!(m_nearLimit > 0))
+            return false;
+        double red = s.red;
+        double blue = s.blue;
+        const bool normalise = s.green <= m_key.keyGreen + 40;
+        if (normalise) {
+            const double scale
+                = m_settings.deNoise ? m_key.keyGreen / (s.green + 1) : m_greenScale[int(s.green)];
+            red *= scale;
+            blue *= scale;
+        }
+        const double sum
+            = (red - m_key.keyRed) * (red - m_key.keyRed) + (blue - m_key.keyBlue) * (blue - m_key.keyBlue);
+        const double limit2 = m_nearLimit * m_nearLimit;
+        const double guard = 1e-7 * (sum + limit2);
+        if (sum < limit2 - guard)
+            return true;
+        if (sum > limit2 + guard)
+            return false;
+        if (normalise) {
+            red = s.red * m_key.keyGreen / (s.green + 1);
+            blue = s.blue * m_key.keyGreen / (s.green + 1);
+        }
+        return std::sqrt((red - m_key.keyRed) * (red - m_key.keyRed)
+                   + (blue - m_key.keyBlue) * (blue - m_key.keyBlue))
+            < m_nearLimit;
+    }
+
+    static bool IsSpill(const Sample& s)
+    {
+        return s.red < s.green + 40 && s.blue < s.green + 40 && s.red > s.blue && s.green > 80;
+    }
+
+    KeyAlpha Alpha(const Sample& s) const
+    {
+        return ComputeKeyAlpha(s.red, s.green, s.blue, m_key, m_settings);
+    }
+
+private:
+    int32_t m_width;
+    const KeyingSettings& m_settings;
+    KeyColor m_key;
+    int32_t m_clipLeftMargin;
+    int32_t m_clipRightMargin;
+    double m_darkLimit; // in doubles, so no slider value overflows
+    double m_nearLimit;
+    std::array<double, 256> m_greenScale;
+};
+
+void Paint(uint8_t* p, uint8_t blue, uint8_t green, uint8_t red)
+{
+    p[0] = blue;
+    p[1] = green;
+    p[2] = red;
+}
+
+void BlendPixel(uint8_t* p, const uint8_t* bg, const KeyAlpha& k)
+{
+    const double keep = 1 - k.alpha;
+    p[0] = uint8_t(bg[0] * keep + k.blue * k.alpha);
+    p[1] = uint8_t(bg[1] * keep + k.green * k.alpha);
+    p[2] = uint8_t(bg[2] * keep + k.red * k.alpha);
+}
+
+// One row of blocks of size B (1, or 2 for a 2 x 2 block whose second row is the row above).
+template <int B>
+void KeyRow(const BlockKeyer& keyer, const KeyingSettings& settings, int32_t width, uint8_t* row,
+    uint8_t* rowAbove, const uint8_t* bgRow, const uint8_t* bgRowAbove, uint8_t* previousRow)
+{
+    const bool markers = settings.showSelectedAreas;
+    for (int32_t x = 0; x < width - B + 1; x += B) {
+        uint8_t* p = row + ptrdiff_t(x) * 3;
+        uint8_t* q = rowAbove + ptrdiff_t(x) * 3;
+        const uint8_t* bg = bgRow + ptrdiff_t(x) * 3;
+        const uint8_t* bgAbove = bgRowAbove + ptrdiff_t(x) * 3;
+
+        Sample s;
+        if constexpr (B == 1) {
+            s = {double(p[2]), double(p[1]), double(p[0])};
+        } else {
+            // The four pixels' mean per channel, rounded down.
+            s = {double((p[2] + p[5] + q[2] + q[5]) / 4), double((p[1] + p[4] + q[1] + q[4]) / 4),
+                double((p[0] + p[3] + q[0] + q[3]) / 4)};
+        }
+        if (settings.deNoise) {
+            uint8_t* prev = previousRow + ptrdiff_t(x) * 3;
+            s = {(s.red + 2 * prev[2]) / 3, (s.green + 2 * prev[1]) / 3, (s.blue + 2 * prev[0]) / 3};
+            Paint(prev, uint8_t(s.blue), uint8_t(s.green), uint8_t(s.red));
+        }
+
+        const bool clipColumn = keyer.IsClipColumn(x);
+        const bool green = clipColumn || keyer.LooksGreen(s);
+        if (green && (clipColumn || keyer.NearKey(s))) {
+            std::memcpy(p, bg, 3 * B);
+            if constexpr (B == 2)
+                std::memcpy(q, bgAbove, 6);
+            if (markers) {
+                for (int i = 0; i < B; ++i) {
+                    Paint(p + 3 * i, 0, 255, 0);
+                    if constexpr (B == 2)
+                        Paint(q + 3 * i, 0, 255, 0);
+                }
+            }
+            continue;
+        }
+        if (green || BlockKeyer::IsSpill(s)) {
+            const KeyAlpha k = keyer.Alpha(s);
+            for (int i = 0; i < B; ++i) {
+                BlendPixel(p + 3 * i, bg + 3 * i, k);
+                if constexpr (B == 2)
+                    BlendPixel(q + 3 * i, bgAbove + 3 * i, k);
+                if (markers) {
+                    Paint(p + 3 * i, 0, 0, 255);
+                    if constexpr (B == 2)
+                        Paint(q + 3 * i, 0, 0, 255);
+                }
+            }
+            continue;
+        }
+        // Kept blocks keep the camera colour, or the marker blue.
+        if (markers) {
+            for (int i = 0; i < B; ++i) {
+                Paint(p + 3 * i, 255, 0, 0);
+                if constexpr (B == 2)
+                    Paint(q + 3 * i, 255, 0, 0);
+            }
+        }
+    }
+}
+
+template <int B>
+void KeyRows(uint8_t* frame, int32_t width, int32_t height, const KeyingSettings& settings,
+    const KeyingPassState& state, const BackgroundView& background, uint8_t* previousFrame)
+{
+    const BlockKeyer keyer(width, settings, state);
+    const ptrdiff_t stride = ptrdiff_t(width) * 3;
+    const ptrdiff_t bgStride = ptrdiff_t(background.bgBufferWidth) * 3;
+    // Frame row y shows background buffer row bgBufferHeight - 1 - y: the frame is bottom-up,
+    // the background top-down.
+    const uint8_t* bgColumn0 = background.backgroundBuffer + ptrdiff_t(background.backgroundScrollPos) * 3;
+    for (int32_t y = state.messageBandHeight; y < height - B + 1; y += B) {
+        const uint8_t* bgRow = bgColumn0 + (background.bgBufferHeight - 1 - y) * bgStride;
+        KeyRow<B>(keyer, settings, width, frame + y * stride, frame + (y + B - 1) * stride, bgRow,
+            bgRow - (B - 1) * bgStride, settings.deNoise ? previousFrame + y * stride : nullptr);
+    }
+}
+
+void ShowBackgroundOnly(uint8_t* frame, int32_t width, int32_t height, const KeyingPassState& state,
+    const BackgroundView& background)
+{
+    const ptrdiff_t stride = ptrdiff_t(width) * 3;
+    const ptrdiff_t bgStride = ptrdiff_t(background.bgBufferWidth) * 3;
+    const uint8_t* bgColumn0 = background.backgroundBuffer + ptrdiff_t(background.backgroundScrollPos) * 3;
+    const int32_t b = state.blockSize;
+    const int32_t columns = width / b * b; // whole blocks only
+    for (int32_t y = state.messageBandHeight; y < height - b + 1; y += b) {
+        for (int32_t dy = 0; dy < b; ++dy)
+            std::memcpy(frame + (y + dy) * stride,
+                bgColumn0 + (background.bgBufferHeight - 1 - y - dy) * bgStride, size_t(columns) * 3);
+    }
+}
+
+} // namespace
+
+bool KeyingBuffersCoverFrame(int32_t width, int32_t height, const KeyingSettings& settings,
+    const KeyingPassState& state, const BackgroundView& background, std::span<uint8_t> previousFrame)
+{
+    if (width <= 0 || height <= 0 || (state.blockSize != 1 && state.blockSize != 2)
+        || state.messageBandHeight < 0)
+        return false;
+    if (background.backgroundBuffer == nullptr || background.bgBufferHeight < height
+        || background.backgroundScrollPos < 0
+        || int64_t {background.backgroundScrollPos} + width > background.bgBufferWidth)
+        return false;
+    const size_t frameBytes = size_t(width) * size_t(height) * 3;
+    return !settings.deNoise || previousFrame.size() >= frameBytes;
+}
+
+bool KeyFrame(uint8_t* frame, int32_t width, int32_t height, const KeyingSettings& settings,
+    bool showOnlyBackground, const KeyingPassState& state, const BackgroundView& background,
+    std::span<uint8_t> previousFrame)
+{
+    if (!settings.useKey || !background.backgroundLoaded)
+        return false;
+    if (!KeyingBuffersCoverFrame(width, height, settings, state, background, previousFrame))
+        return false;
+    if (showOnlyBackground)
+        ShowBackgroundOnly(frame, width, height, state, background);
+    else if (state.blockSize == 2)
+        KeyRows<2>(frame, width, height, settings, state, background, previousFrame.data());
+    else
+        KeyRows<1>(frame, width, height, settings, state, background, previousFrame.data());
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The keying and compositing pass: walks the camera frame in place and shows, for every pixel
+// (or 2 x 2 block on wide frames), the background where the green screen was, the camera colour
+// where the person is, and a blend of the un-mixed foreground over the background at edges and
+// on green spill.
+#include "filter/KeyColor.h"
+#include "filter/KeyingSettings.h"
+
+#include <cstdint>
+#include <span>
+
+// The prepared background: m_backgroundLoaded, m_pBackgroundBuffer (top row first, rows of
+// 3 * bgBufferWidth bytes), m_bgBufferWidth, m_bgBufferHeight, m_backgroundScrollPos (buffer
+// column shown at frame column 0).
+struct BackgroundView {
+    bool backgroundLoaded = false;
+    const uint8_t* backgroundBuffer = nullptr;
+    int32_t bgBufferWidth = 0;
+    int32_t bgBufferHeight = 0;
+    int32_t backgroundScrollPos = 0;
+};
+
+// Values the frame sequence derives from the settings: the key colour (m_keyRed, m_keyGreen,
+// m_keyBlue), m_clipLeftMargin, m_clipRightMargin, m_blockSize and m_messageBandHeight (the
+// bottom rows that carry the message band and are never keyed).
+struct KeyingPassState {
+    KeyColor key;
+    int32_t clipLeftMargin = 0;
+    int32_t clipRightMargin = 0;
+    int32_t blockSize = 1;
+    int32_t messageBandHeight = 0;
+};
+
+// Whether the background and previous-frame buffers cover a frame of width x height and the
+// derived values are usable (block size 1 or 2, band height not negative).
+bool KeyingBuffersCoverFrame(int32_t width, int32_t height, const KeyingSettings& settings,
+    const KeyingPassState& state, const BackgroundView& background, std::span<uint8_t> previousFrame);
+
+// Keys a bottom-up RGB24 frame of width x height pixels in place. settings: one frame's
+// snapshot of the keying values; showOnlyBackground: m_showOnlyBackground; previousFrame:
+// m_pPreviousFrame, read and updated by the smoothing when settings.deNoise is set.
+// Returns false, leaving the frame untouched, when keying is off, no background is loaded, or
+// the background or previous-frame buffer does not cover the frame (a frame of a new size
+// before the buffers were prepared again). Streaming thread.
+bool KeyFrame(uint8_t* frame, int32_t width, int32_t height, const KeyingSettings& settings,
+    bool showOnlyBackground, const KeyingPassState& state, const BackgroundView& background,
+    std::span<uint8_t> previousFrame);

@@ -1,0 +1,82 @@
+#include "filter/MessageStripRenderer.h"
+
+#include "filter/MessageBandColor.h"
+#include "filter/MessageBandLayout.h"
+#include "platform/gdiplus/Gdiplus.h"
+
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+namespace filter {
+
+namespace {
+
+Gdiplus::Color ToColor(BandColor c)
+{
+    return Gdiplus::Color(c.alpha, c.red, c.green, c.blue);
+}
+
+// A plain copy of the locked strip, rows packed at kMessageStripWidth x 3 bytes.
+std::unique_ptr<uint8_t[]> CopyStrip(Gdiplus::Bitmap& strip, int32_t rows, int32_t& stride)
+{
+    if (rows <= 0)
+        return nullptr;
+    Gdiplus::BitmapData data;
+    const Gdiplus::Rect whole(0, 0, kMessageStripWidth, rows);
+    if (strip.LockBits(&whole, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat24bppRGB, &data)
+        != Gdiplus::Ok)
+        return nullptr;
+    stride = kMessageStripWidth * 3;
+    std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[size_t(stride) * rows]);
+    if (copy) {
+        const auto* source = static_cast<const uint8_t*>(data.Scan0);
+        for (int32_t y = 0; y < rows; ++y)
+            std::memcpy(copy.get() + size_t(stride) * y, source + ptrdiff_t(data.Stride) * y, size_t(stride));
+    }
+    strip.UnlockBits(&data);
+    return copy;
+}
+
+} // namespace
+
+RenderedMessage RenderMessageStrip(const wchar_t* messageText, int32_t messageColorIndex, bool& messageDirty,
+    bool& showMessage, int32_t width, int32_t height)
+{
+    messageDirty = false;
+    const wchar_t* text = messageText ? messageText : L"";
+    const MessageBandSize size = MeasureMessageBand(width, height);
+    RenderedMessage out;
+    out.messageBandHeight = size.messageBandHeight;
+    out.messageScrollStep = size.messageScrollStep;
+
+    // Every drawing object lives only for this rendering.
+    Gdiplus::Bitmap strip(kMessageStripWidth, size.stripHeight, Gdiplus::PixelFormat24bppRGB);
+    Gdiplus::Graphics graphics(&strip);
+    const Gdiplus::FontFamily family(kMessageFontFamily);
+    const Gdiplus::Font font(&family, size.emSize, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+    const Gdiplus::StringFormat format(0, LANG_NEUTRAL);
+    const Gdiplus::SolidBrush bandBrush(ToColor(MessageBandColor(messageColorIndex)));
+    const Gdiplus::SolidBrush textBrush(ToColor(kMessageTextColor));
+
+    const auto length = INT(std::wcslen(text));
+    Gdiplus::RectF box;
+    graphics.MeasureString(text, length, &font, Gdiplus::PointF(0, 0), &box);
+    graphics.FillRectangle(&bandBrush, 0, 0, kMessageStripWidth, size.messageBandHeight);
+
+    if (length == 0)
+        showMessage = false;
+
+    const MessagePlacement placement = PlaceMessageText(box.Width, width);
+    out.messageTextWidth = placement.messageTextWidth;
+    out.messageScrolling = placement.messageScrolling;
+    out.messageScrollPos = placement.messageScrollPos;
+    // Whatever falls beyond the strip's right edge is cut.
+    graphics.DrawString(
+        text, length, &font, Gdiplus::PointF(Gdiplus::REAL(out.messageScrollPos), 0), &format, &textBrush);
+
+    out.pMessageStrip = CopyStrip(strip, size.stripHeight, out.messageStride);
+    return out;
+}
+
+} // namespace filter

@@ -1,0 +1,65 @@
+// The two 4:2:0 layouts webcams use: NV12 (interleaved chroma plane) and I420 (two chroma
+// planes). Each chroma row serves two luma rows.
+#include "platform/convert/ConvertKernels.h"
+#include "platform/convert/YuvToRgb.h"
+
+namespace platform {
+
+namespace {
+
+bool Plausible420(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
+{
+    return source.data && rgb24 && IsPlausibleFrameSize(source.width, source.height) && source.width % 2 == 0
+        && source.height % 2 == 0 && rgb24Size >= Rgb24FrameBytes(source.width, source.height);
+}
+
+} // namespace
+
+bool Nv12ToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
+{
+    if (!Plausible420(source, rgb24, rgb24Size))
+        return false;
+    const int w = source.width;
+    const int h = source.height;
+    const int64_t stride = EffectiveStride(source.stride, w);
+    if (stride < 0)
+        return false;
+    const int64_t chromaOffset = stride * h;
+    const int64_t needed = chromaOffset + stride * (h / 2 - 1) + w;
+    if (source.size < static_cast<uint64_t>(needed))
+        return false;
+    const size_t outRow = static_cast<size_t>(w) * 3;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* luma = source.data + stride * y;
+        const uint8_t* chroma = source.data + chromaOffset + stride * (y / 2);
+        yuv::ConvertRow<1, 2>(luma, chroma, chroma + 1, w, rgb24 + outRow * static_cast<size_t>(h - 1 - y));
+    }
+    return true;
+}
+
+bool I420ToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
+{
+    if (!Plausible420(source, rgb24, rgb24Size))
+        return false;
+    const int w = source.width;
+    const int h = source.height;
+    const int64_t stride = EffectiveStride(source.stride, w);
+    if (stride < 0 || stride % 2 != 0)
+        return false;
+    const int64_t chromaStride = stride / 2;
+    const int64_t uOffset = stride * h;
+    const int64_t vOffset = uOffset + chromaStride * (h / 2);
+    const int64_t needed = vOffset + chromaStride * (h / 2 - 1) + w / 2;
+    if (source.size < static_cast<uint64_t>(needed))
+        return false;
+    const size_t outRow = static_cast<size_t>(w) * 3;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* luma = source.data + stride * y;
+        const int64_t chromaRow = chromaStride * (y / 2);
+        yuv::ConvertRow<1, 1>(luma, source.data + uOffset + chromaRow, source.data + vOffset + chromaRow, w,
+            rgb24 + outRow * static_cast<size_t>(h - 1 - y));
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#include "platform/convert/ConvertKernels.h"
+
+namespace platform {
+
+bool Rgb32ToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
+{
+    const int w = source.width;
+    const int h = source.height;
+    if (!source.data || !rgb24 || !IsPlausibleFrameSize(w, h))
+        return false;
+    const int64_t row = static_cast<int64_t>(w) * 4;
+    const int64_t stride = EffectiveStride(source.stride, row);
+    if (stride < 0 || source.size < static_cast<uint64_t>(stride * (h - 1) + row)
+        || rgb24Size < Rgb24FrameBytes(w, h))
+        return false;
+    const size_t outRow = static_cast<size_t>(w) * 3;
+    // Both sides are bottom-up: row y maps to row y.
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = source.data + stride * y;
+        uint8_t* out = rgb24 + outRow * static_cast<size_t>(y);
+        for (int x = 0; x < w; ++x) {
+            out[3 * x + 0] = in[4 * x + 0];
+            out[3 * x + 1] = in[4 * x + 1];
+            out[3 * x + 2] = in[4 * x + 2];
+        }
+    }
+    return true;
+}
+
+} // namespace platform

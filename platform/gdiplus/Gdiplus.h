@@ -1,0 +1,15 @@
+#pragma once
+// The whole picture and text library in one include.
+#include "platform/gdiplus/Bitmap.h"
+#include "platform/gdiplus/BitmapData.h"
+#include "platform/gdiplus/Brush.h"
+#include "platform/gdiplus/Color.h"
+#include "platform/gdiplus/Font.h"
+#include "platform/gdiplus/FontFamily.h"
+#include "platform/gdiplus/GdiplusStartup.h"
+#include "platform/gdiplus/GdiplusTypes.h"
+#include "platform/gdiplus/Geometry.h"
+#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/SolidBrush.h"
+#include "platform/gdiplus/Status.h"
+#include "platform/gdiplus/StringFormat.h"

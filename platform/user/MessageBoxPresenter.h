@@ -1,0 +1,70 @@
+#pragma once
+// The bridge between MessageBoxW, called on any thread, and the user interface that shows the
+// box on its UI thread. The UI layer registers a presenter; the media pipeline releases
+// waiting boxes when a graph stops, so a streaming thread waiting on a box never holds up the
+// stop.
+#include "platform/com/ComTypes.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace platform {
+
+// One box asked for by MessageBoxW, answered once: by the user through the presenter, or by a
+// release. Later answers are ignored.
+class PendingMessageBox {
+public:
+    PendingMessageBox(HWND owner, std::wstring text, std::wstring caption, UINT type);
+
+    HWND Owner() const { return m_owner; }
+    const std::wstring& Text() const { return m_text; }
+    const std::wstring& Caption() const { return m_caption; }
+    UINT Type() const { return m_type; }
+
+    // [any thread] Gives the answer; true if it was the first.
+    bool Answer(int button);
+    // [any thread] True once answered.
+    bool IsAnswered() const;
+    // [any thread] Waits for the answer and gives it.
+    int WaitForAnswer() const;
+
+private:
+    const HWND m_owner;
+    const std::wstring m_text;
+    const std::wstring m_caption;
+    const UINT m_type;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_answered;
+    int m_button = 0;
+};
+
+class MessageBoxPresenter {
+public:
+    virtual ~MessageBoxPresenter() = default;
+
+    // [any thread] Shows the box modally on the UI thread and answers it with the button the
+    // user pressed. Called on the UI thread, it answers before it returns; called on another
+    // thread, it may return at once (the caller then waits for the answer). A box already
+    // answered when its turn comes is not shown.
+    virtual void Present(const std::shared_ptr<PendingMessageBox>& box) = 0;
+    // [any thread] The box was answered by a release: close it if it is shown.
+    virtual void Dismiss(const std::shared_ptr<PendingMessageBox>& box) = 0;
+};
+
+// [any thread] Registers the presenter, or none with null. Removing a presenter releases the
+// boxes waiting on it.
+void SetMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> presenter);
+
+// [any thread] Answers every waiting box IDOK at once and has the presenter close it.
+void ReleaseWaitingMessageBoxes();
+
+// [any thread] A hook that sees every box before any presenter and answers it on the calling
+// thread; null removes it. For tests: see MessageBoxRecorder.
+using MessageBoxHook
+    = std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)>;
+void SetMessageBoxHook(MessageBoxHook hook);
+
+} // namespace platform

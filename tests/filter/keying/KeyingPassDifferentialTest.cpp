@@ -1,0 +1,118 @@
+// The optimised keying pass against the plain reference, bit for bit, on realistic scenes,
+// random frames and frames built around the close calls of its two tests.
+#include "filter/KeyColor.h"
+#include "filter/KeyingPass.h"
+#include "filter/KeyingSetup.h"
+#include "tests/filter/keying/GreenScreenScene.h"
+#include "tests/filter/keying/ReferenceKeyingPass.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Variant {
+    int32_t restoreBlack, restoreWhite, removeGreenSpill, clipLeft, clipRight;
+    bool deNoise, markers;
+};
+
+const Variant kVariants[] = {
+    {10, 20, 50, 0, 100, false, false},
+    {10, 20, 50, 0, 100, true, false},
+    {0, 2, 0, 10, 80, false, true},
+    {30, 45, 100, 5, 95, true, true},
+    {5, 0, 20, 0, 100, false, false},
+    {60, 1000, 70, 0, 100, true, false},
+};
+
+// Keys `frames` successive frames (each a variation of the scene) with both passes and expects
+// identical frames and previous-frame buffers.
+void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, const Variant& v, int frames)
+{
+    const KeyingSettings settings = KeyingSettings::FromSetKeying(v.restoreBlack, v.restoreWhite, 40,
+        v.removeGreenSpill, 1, v.markers, v.clipLeft, v.clipRight, v.deNoise);
+    KeyingPassState state;
+    state.key = key;
+    const ClipMargins margins = ComputeClipMargins(scene.width, settings.clipLeft, settings.clipRight);
+    state.clipLeftMargin = margins.clipLeftMargin;
+    state.clipRightMargin = margins.clipRightMargin;
+    state.blockSize = KeyingBlockSize(scene.width, false);
+    state.messageBandHeight = scene.messageBandHeight;
+
+    std::vector<uint8_t> previous = scene.frame;
+    std::vector<uint8_t> referencePrevious = scene.frame;
+    for (int i = 0; i < frames; ++i) {
+        std::vector<uint8_t> frame = scene.frame;
+        // Later frames shift the picture, so the smoothing sees change.
+        std::rotate(frame.begin(), frame.begin() + 3 * i * 7, frame.end());
+        std::vector<uint8_t> reference = frame;
+        ASSERT_TRUE(KeyFrame(
+            frame.data(), scene.width, scene.height, settings, false, state, scene.View(5), previous));
+        ASSERT_TRUE(ReferenceKeyFrame(reference.data(), scene.width, scene.height, settings, false, state,
+            scene.View(5), referencePrevious));
+        ASSERT_TRUE(frame == reference) << "frame " << i;
+        ASSERT_TRUE(previous == referencePrevious) << "frame " << i;
+    }
+}
+
+TEST(KeyingPassDifferential, RealisticScenes)
+{
+    struct Size {
+        int32_t width, height;
+    };
+    for (const Size size : {Size {320, 240}, {641, 361}, {1001, 101}, {1280, 90}}) {
+        const GreenScreenScene scene = MakeGreenScreenScene(size.width, size.height, 3);
+        const KeyColor key = EstimateKeyColor(scene.frame.data(), size.width, size.height, size.width * 3);
+        for (const Variant& v : kVariants) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            ExpectSameAsReference(scene, key, v, 3);
+        }
+    }
+}
+
+TEST(KeyingPassDifferential, RandomFrames)
+{
+    for (const int32_t width : {97, 1002}) {
+        GreenScreenScene scene = MakeGreenScreenScene(width, 64, 11);
+        scene.frame = RandomBytes(scene.frame.size(), width);
+        for (const KeyColor& key : {KeyColor {40.5, 180, 59.1}, KeyColor {1, 1, 1}, KeyColor {90, 255, 20}})
+            for (const Variant& v : kVariants)
+                ExpectSameAsReference(scene, key, v, 2);
+    }
+}
+
+// Every colour with channels up to 40 (where G / (R + 1) meets 0.9 exactly, as 9 / 10 does), and
+// colours around the key at the distance limits.
+TEST(KeyingPassDifferential, CloseCalls)
+{
+    GreenScreenScene scene = MakeGreenScreenScene(41 * 41, 41, 5);
+    scene.messageBandHeight = 0;
+    for (int32_t g = 0; g <= 40; ++g) {
+        for (int32_t r = 0; r <= 40; ++r) {
+            for (int32_t b = 0; b <= 40; ++b) {
+                uint8_t* p = &scene.frame[(size_t(g) * scene.width + r * 41 + b) * 3];
+                p[0] = uint8_t(b);
+                p[1] = uint8_t(g);
+                p[2] = uint8_t(r);
+            }
+        }
+    }
+    const KeyColor key {10, 30, 12};
+    for (const Variant& v : {Variant {0, 1, 0, 0, 100, false, false}, Variant {0, 3, 0, 0, 100, false, false},
+             Variant {0, 7, 0, 0, 100, true, false}})
+        ExpectSameAsReference(scene, key, v, 1);
+
+    // Around a key at every distance from it in red and blue.
+    const KeyColor screenKey {40, 180, 60};
+    for (int32_t y = 0; y < scene.height; ++y) {
+        for (int32_t x = 0; x < scene.width; ++x) {
+            uint8_t* p = &scene.frame[(size_t(y) * scene.width + x) * 3];
+            p[0] = uint8_t(60 + x % 41 - 20);
+            p[1] = uint8_t(140 + y * 2);
+            p[2] = uint8_t(40 + x / 41 - 20);
+        }
+    }
+    for (const int32_t restoreWhite : {1, 2, 5, 10})
+        ExpectSameAsReference(scene, screenKey, {10, restoreWhite, 0, 0, 100, false, false}, 1);
+}
+
+} // namespace

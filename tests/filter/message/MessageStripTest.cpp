@@ -1,0 +1,294 @@
+// The message band on real rendered strips: sizes, colours, centring and scrolling of the
+// text, mirroring, an empty text, and the band written to PNG files to be looked at.
+#include "filter/MessageBandColor.h"
+#include "filter/MessageBandLayout.h"
+#include "filter/MessageOverlay.h"
+#include "filter/MessageStripRenderer.h"
+#include "platform/gdiplus/GdiplusStartup.h"
+#include "tests/platform/gdiplus/PictureWriter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using filter::kMessageStripWidth;
+
+const wchar_t kShort[] = L"Back in five minutes";
+const wchar_t kLong[]
+    = L"Tarnwick Webcam: today's meeting moves to room 4 at half past two, bring the quarterly "
+      L"figures and the draft of the new brochure, and please mute your microphone when you "
+      L"are not speaking";
+
+class MessageStripTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
+    }
+    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
+
+    filter::RenderedMessage Render(const wchar_t* text, int32_t colorIndex, int32_t width, int32_t height)
+    {
+        bool dirty = true;
+        m_show = true;
+        auto out = filter::RenderMessageStrip(text, colorIndex, dirty, m_show, width, height);
+        EXPECT_FALSE(dirty);
+        return out;
+    }
+
+    ULONG_PTR m_token = 0;
+    bool m_show = true;
+};
+
+const uint8_t* StripPixel(const filter::RenderedMessage& m, int32_t x, int32_t row)
+{
+    return &m.pMessageStrip[size_t(row) * m.messageStride + size_t(x) * 3];
+}
+
+// On the blue band (red byte 0) anything with red in it is the white text's ink.
+bool IsInk(const uint8_t* pixel)
+{
+    return pixel[2] > 60;
+}
+
+// First and last strip columns with ink in the band rows, or {-1, -1}.
+std::pair<int32_t, int32_t> InkColumns(const filter::RenderedMessage& m)
+{
+    int32_t first = -1, last = -1;
+    for (int32_t x = 0; x < kMessageStripWidth; ++x)
+        for (int32_t row = 0; row < m.messageBandHeight; ++row)
+            if (IsInk(StripPixel(m, x, row))) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+struct Frame {
+    int32_t width, height;
+    std::vector<uint8_t> bytes;
+    Frame(int32_t w, int32_t h)
+        : width(w)
+        , height(h)
+        , bytes(size_t(w) * h * 3)
+    {
+        // A soft gradient standing in for the camera picture.
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                uint8_t* p = &bytes[(size_t(y) * w + x) * 3];
+                p[0] = uint8_t(90 + 100 * y / h), p[1] = uint8_t(140 + 60 * x / w),
+                p[2] = uint8_t(60 + 40 * y / h);
+            }
+    }
+    std::vector<uint8_t> Row(int32_t y) const
+    {
+        const auto begin = bytes.begin() + ptrdiff_t(y) * width * 3;
+        return {begin, begin + ptrdiff_t(width) * 3};
+    }
+};
+
+void Overlay(Frame& frame, filter::RenderedMessage& m, bool show, bool mirror, int32_t colorIndex)
+{
+    filter::OverlayMessageBand(frame.bytes.data(), frame.width, frame.height, m.pMessageStrip.get(),
+        m.messageStride, m.messageBandHeight, m.messageTextWidth, m.messageScrollPos, m.messageScrolling,
+        {show, mirror, colorIndex});
+}
+
+TEST_F(MessageStripTest, BandFollowsTheFrameSize)
+{
+    struct {
+        int32_t width, height, band, step;
+    } rows[] = {{320, 240, 19, 1}, {640, 480, 38, 1}, {1280, 720, 57, 3}, {1920, 1080, 86, 4}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.height);
+        const auto m = Render(kShort, 1, r.width, r.height);
+        ASSERT_TRUE(m.pMessageStrip);
+        EXPECT_EQ(m.messageBandHeight, r.band);
+        EXPECT_EQ(m.messageStride, kMessageStripWidth * 3);
+        EXPECT_EQ(m.messageScrollStep, r.step);
+        // The band rows carry the band colour across the whole strip; the rows below are never
+        // filled and never shown.
+        const uint8_t blue[3] = {200, 0, 0}, black[3] = {0, 0, 0};
+        EXPECT_TRUE(std::equal(blue, blue + 3, StripPixel(m, kMessageStripWidth - 1, r.band - 1)));
+        EXPECT_TRUE(std::equal(black, black + 3, StripPixel(m, kMessageStripWidth - 1, r.band)));
+        // The text fills a good part of the band's height.
+        int32_t inkRows = 0;
+        for (int32_t row = 0; row < r.band; ++row)
+            for (int32_t x = 0; x < r.width; ++x)
+                if (IsInk(StripPixel(m, x, row))) {
+                    ++inkRows;
+                    break;
+                }
+        EXPECT_GT(inkRows, r.band / 2);
+    }
+}
+
+TEST_F(MessageStripTest, ColourIndexChoosesTheBand)
+{
+    struct {
+        int32_t index;
+        uint8_t blue, green, red;
+    } rows[] = {{1, 200, 0, 0}, {2, 0, 0, 200}, {3, 0, 0, 0}, {0, 0, 0, 0}, {-7, 0, 0, 0}};
+    for (const auto& r : rows) {
+        auto m = Render(kShort, r.index, 640, 480);
+        Frame frame(640, 480);
+        Overlay(frame, m, true, false, r.index);
+        const uint8_t* corner = &frame.bytes[0];
+        EXPECT_EQ(corner[0], r.blue) << r.index;
+        EXPECT_EQ(corner[1], r.green) << r.index;
+        EXPECT_EQ(corner[2], r.red) << r.index;
+    }
+}
+
+// A text narrower than the frame stands still at (W - width) / 2, its ink inside the
+// measured width; a wider one scrolls from column 0.
+TEST_F(MessageStripTest, ShortTextIsCentredLongTextScrolls)
+{
+    const auto centred = Render(kShort, 1, 1280, 720);
+    EXPECT_FALSE(centred.messageScrolling);
+    EXPECT_GT(centred.messageTextWidth, 200);
+    EXPECT_EQ(centred.messageScrollPos, (1280 - centred.messageTextWidth) / 2);
+    const auto [first, last] = InkColumns(centred);
+    EXPECT_GE(first, centred.messageScrollPos);
+    EXPECT_LE(last, centred.messageScrollPos + centred.messageTextWidth);
+    EXPECT_LT(first - centred.messageScrollPos, 8);
+    EXPECT_LT(centred.messageScrollPos + centred.messageTextWidth - last, 8);
+
+    const auto scrolling = Render(kLong, 1, 1280, 720);
+    EXPECT_TRUE(scrolling.messageScrolling);
+    EXPECT_GE(scrolling.messageTextWidth, 1280);
+    EXPECT_EQ(scrolling.messageScrollPos, 0);
+    EXPECT_LT(InkColumns(scrolling).first, 8);
+}
+
+// The band moves left by the step each frame and repeats after the measured width; a text
+// wider than the strip only ever reads the strip's own columns.
+TEST_F(MessageStripTest, ScrollingTextMovesLeftAndRepeats)
+{
+    for (const int32_t height : {720, 1080}) {
+        auto m = Render(kLong, 1, 1280, height);
+        ASSERT_TRUE(m.messageScrolling);
+        Frame before(1280, height);
+        Overlay(before, m, true, false, 1);
+        filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+        Frame after(1280, height);
+        Overlay(after, m, true, false, 1);
+        const int32_t step = m.messageScrollStep * 3;
+        const auto a = before.Row(m.messageBandHeight / 2), b = after.Row(m.messageBandHeight / 2);
+        EXPECT_TRUE(std::equal(b.begin(), b.end() - step, a.begin() + step));
+
+        // Run the text once round: the band shows the start again.
+        for (int32_t i = 0; i < m.messageTextWidth; ++i) {
+            filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+            Overlay(after, m, true, false, 1);
+        }
+        EXPECT_EQ(m.messageScrollPos, m.messageScrollStep * (m.messageTextWidth + 1) % m.messageTextWidth);
+    }
+}
+
+TEST_F(MessageStripTest, MirroredBandReadsBackwards)
+{
+    auto m = Render(kShort, 2, 640, 480);
+    Frame plain(640, 480), mirrored(640, 480);
+    Overlay(plain, m, true, false, 2);
+    Overlay(mirrored, m, true, true, 2);
+    int32_t differingRows = 0;
+    for (int32_t y = 0; y < m.messageBandHeight; ++y) {
+        auto row = plain.Row(y);
+        const auto reflected = mirrored.Row(y);
+        differingRows += row != reflected;
+        for (int32_t x = 0; x < plain.width; ++x)
+            ASSERT_TRUE(std::equal(
+                &row[size_t(x) * 3], &row[size_t(x) * 3] + 3, &reflected[size_t(plain.width - 1 - x) * 3]));
+    }
+    EXPECT_GT(differingRows, m.messageBandHeight / 2);
+    EXPECT_EQ(plain.Row(m.messageBandHeight), mirrored.Row(m.messageBandHeight));
+}
+
+// An empty text hides the band until the next message; any other text leaves the show flag
+// as it was.
+TEST_F(MessageStripTest, EmptyTextHidesTheBand)
+{
+    auto m = Render(L"", 1, 640, 480);
+    EXPECT_FALSE(m_show);
+    EXPECT_EQ(InkColumns(m).first, -1);
+    Frame frame(640, 480);
+    const auto untouched = frame.bytes;
+    Overlay(frame, m, m_show, false, 1);
+    EXPECT_EQ(m.messageBandHeight, 0);
+    EXPECT_EQ(frame.bytes, untouched);
+
+    bool dirty = true, show = false;
+    filter::RenderMessageStrip(kShort, 1, dirty, show, 640, 480);
+    EXPECT_FALSE(show);
+    show = true;
+    filter::RenderMessageStrip(nullptr, 1, dirty, show, 640, 480);
+    EXPECT_FALSE(show);
+}
+
+// Frames too small for a band and frames wider than the strip render and overlay safely;
+// past the strip's 5000 columns the band shows its plain colour.
+TEST_F(MessageStripTest, TinyAndVeryWideFramesStayInsideTheStrip)
+{
+    struct {
+        int32_t width, height;
+    } rows[] = {{1, 1}, {7, 12}, {6000, 30}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.width);
+        for (const wchar_t* text : {kShort, kLong}) {
+            auto m = Render(text, 1, r.width, r.height);
+            Frame frame(r.width, r.height);
+            for (int i = 0; i < 3; ++i) {
+                if (m.messageScrolling)
+                    filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+                Overlay(frame, m, true, i == 1, 1);
+            }
+        }
+    }
+    auto m = Render(kShort, 1, 6000, 30);
+    Frame frame(6000, 30);
+    Overlay(frame, m, true, false, 1);
+    ASSERT_GT(m.messageBandHeight, 0);
+    for (int32_t x = kMessageStripWidth; x < frame.width; ++x) {
+        const uint8_t* p = &frame.bytes[size_t(x) * 3];
+        ASSERT_TRUE(p[0] == 200 && p[1] == 0 && p[2] == 0) << x;
+    }
+}
+
+void WritePng(const Frame& frame, const std::string& path)
+{
+    // The frame is bottom-up blue, green, red; the PNG top-down red, green, blue.
+    std::vector<uint8_t> rgb(frame.bytes.size());
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x) {
+            const uint8_t* s = &frame.bytes[(size_t(frame.height - 1 - y) * frame.width + x) * 3];
+            uint8_t* d = &rgb[(size_t(y) * frame.width + x) * 3];
+            d[0] = s[2], d[1] = s[1], d[2] = s[0];
+        }
+    testpictures::WriteFile(
+        path, testpictures::Png(frame.width, frame.height, testpictures::PngKind::Rgb, rgb));
+}
+
+// Writes message_band_short.png and message_band_long.png beside the test, to be looked at:
+// white bold text on the blue band at the bottom of a 1280x720 picture.
+TEST_F(MessageStripTest, BandAt1280x720IsWrittenToPng)
+{
+    for (const auto& [text, name] :
+        {std::pair {kShort, "message_band_short.png"}, {kLong, "message_band_long.png"}}) {
+        auto m = Render(text, 1, 1280, 720);
+        Frame frame(1280, 720);
+        for (int i = 0; i < 40 && m.messageScrolling; ++i)
+            filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+        Overlay(frame, m, true, false, 1);
+        WritePng(frame, name);
+    }
+}
+
+} // namespace
