@@ -5,6 +5,7 @@
 inline constexpr HRESULT VFW_S_NO_MORE_ITEMS = 0x00040103;
 inline constexpr HRESULT VFW_S_STATE_INTERMEDIATE = 0x00040237;
 inline constexpr HRESULT VFW_S_NO_STOP_TIME = 0x00040270;
+inline constexpr HRESULT VFW_S_DUPLICATE_NAME = 0x0004022D;
 inline constexpr HRESULT VFW_E_INVALIDMEDIATYPE = MakeHresult(0x80040200);
 inline constexpr HRESULT VFW_E_NOT_CONNECTED = MakeHresult(0x80040209);
 inline constexpr HRESULT VFW_E_NO_ALLOCATOR = MakeHresult(0x8004020A);

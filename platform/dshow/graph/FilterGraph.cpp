@@ -1,0 +1,375 @@
+#include "platform/dshow/graph/FilterGraph.h"
+
+#include "platform/dshow/DshowResults.h"
+#include "platform/dshow/graph/FilterEnumerator.h"
+#include "platform/dshow/graph/IntelligentConnect.h"
+#include "platform/dshow/graph/PinQueries.h"
+#include "platform/dshow/graph/SystemClock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <unordered_set>
+
+namespace graphserver {
+
+namespace {
+
+constexpr const wchar_t* kDefaultName = L"Filter";
+
+void DisconnectBothSides(IBaseFilter* filter)
+{
+    for (const ComPtr<IPin>& pin : PinsOf(filter)) {
+        if (ComPtr<IPin> peer = PeerOf(pin.Get())) {
+            peer->Disconnect();
+            pin->Disconnect();
+        }
+    }
+}
+
+} // namespace
+
+HRESULT FilterGraph::Create(REFIID riid, void** ppv)
+{
+    ComPtr<FilterGraph> graph = ComPtr<FilterGraph>::Adopt(new FilterGraph);
+    return graph->QueryInterface(riid, ppv);
+}
+
+FilterGraph::FilterGraph()
+    : m_clock(ComPtr<IReferenceClock>::Adopt(new SystemClock))
+{
+}
+
+FilterGraph::~FilterGraph()
+{
+    StopFilters();
+    for (const Member& member : m_filters)
+        Leave(member);
+}
+
+HRESULT FilterGraph::QueryInterface(REFIID riid, void** ppv)
+{
+    if (riid == IID_IFilterGraph) {
+        if (!ppv)
+            return E_POINTER;
+        *ppv = static_cast<IFilterGraph*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return AnswerInterface<FilterGraph, IGraphBuilder, IMediaControl, IMediaPosition, IMediaEventSink>(
+        this, riid, ppv);
+}
+
+bool FilterGraph::Contains(IBaseFilter* filter) const
+{
+    return std::any_of(m_filters.begin(), m_filters.end(),
+        [filter](const Member& member) { return member.filter.Get() == filter; });
+}
+
+bool FilterGraph::NameInUse(const std::wstring& name) const
+{
+    return std::any_of(
+        m_filters.begin(), m_filters.end(), [&name](const Member& member) { return member.name == name; });
+}
+
+std::wstring FilterGraph::UniqueName(LPCWSTR wanted, bool& renamed) const
+{
+    // Room for the terminator and a " 0001"-style suffix within MAX_FILTER_NAME.
+    constexpr size_t kSuffixLength = 5;
+    std::wstring name = wanted && *wanted ? wanted : kDefaultName;
+    name.resize(std::min<size_t>(name.size(), MAX_FILTER_NAME - 1));
+    renamed = NameInUse(name);
+    if (!renamed)
+        return name;
+    name.resize(std::min<size_t>(name.size(), MAX_FILTER_NAME - 1 - kSuffixLength));
+    for (unsigned number = 1;; ++number) {
+        wchar_t suffix[16];
+        std::swprintf(suffix, 16, L" %04u", number);
+        std::wstring candidate = name + suffix;
+        if (!NameInUse(candidate))
+            return candidate;
+    }
+}
+
+HRESULT FilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name)
+{
+    if (!filter)
+        return E_POINTER;
+    std::lock_guard lock(m_operation);
+    if (Contains(filter))
+        return E_INVALIDARG;
+    bool renamed = false;
+    std::wstring unique = UniqueName(name, renamed);
+    const HRESULT joined = filter->JoinFilterGraph(this, unique.c_str());
+    if (FAILED(joined))
+        return joined;
+    m_filters.push_back({ComPtr<IBaseFilter>::AddRef(filter), std::move(unique)});
+    filter->SetSyncSource(m_clock.Get());
+    return renamed ? VFW_S_DUPLICATE_NAME : S_OK;
+}
+
+void FilterGraph::Leave(const Member& member)
+{
+    DisconnectBothSides(member.filter.Get());
+    member.filter->SetSyncSource(nullptr);
+    member.filter->JoinFilterGraph(nullptr, nullptr);
+}
+
+HRESULT FilterGraph::RemoveFilter(IBaseFilter* filter)
+{
+    if (!filter)
+        return E_POINTER;
+    std::lock_guard lock(m_operation);
+    const auto found = std::find_if(m_filters.begin(), m_filters.end(),
+        [filter](const Member& member) { return member.filter.Get() == filter; });
+    if (found == m_filters.end())
+        return VFW_E_NOT_FOUND;
+    // The graph's reference goes last, after the filter has left.
+    const Member member = std::move(*found);
+    m_filters.erase(found);
+    if (m_state != State_Stopped)
+        member.filter->Stop();
+    Leave(member);
+    return S_OK;
+}
+
+HRESULT FilterGraph::EnumFilters(IEnumFilters** filters)
+{
+    if (!filters)
+        return E_POINTER;
+    std::lock_guard lock(m_operation);
+    std::vector<ComPtr<IBaseFilter>> snapshot;
+    for (const Member& member : m_filters)
+        snapshot.push_back(member.filter);
+    *filters = new FilterEnumerator(std::move(snapshot));
+    return S_OK;
+}
+
+HRESULT FilterGraph::FindFilterByName(LPCWSTR name, IBaseFilter** filter)
+{
+    if (!name || !filter)
+        return E_POINTER;
+    std::lock_guard lock(m_operation);
+    *filter = nullptr;
+    for (const Member& member : m_filters) {
+        if (member.name == name) {
+            *filter = ComPtr<IBaseFilter>(member.filter).Detach();
+            return S_OK;
+        }
+    }
+    return VFW_E_NOT_FOUND;
+}
+
+HRESULT FilterGraph::PinInGraph(IPin* pin, PIN_DIRECTION wanted) const
+{
+    PIN_DIRECTION direction = PINDIR_INPUT;
+    if (FAILED(pin->QueryDirection(&direction)) || direction != wanted)
+        return VFW_E_INVALID_DIRECTION;
+    const ComPtr<IBaseFilter> filter = FilterOf(pin);
+    return filter && Contains(filter.Get()) ? S_OK : VFW_E_NOT_IN_GRAPH;
+}
+
+HRESULT FilterGraph::ConnectDirect(IPin* output, IPin* input, const AM_MEDIA_TYPE* type)
+{
+    if (!output || !input)
+        return E_POINTER;
+    std::lock_guard lock(m_operation);
+    HRESULT hr = PinInGraph(output, PINDIR_OUTPUT);
+    if (SUCCEEDED(hr))
+        hr = PinInGraph(input, PINDIR_INPUT);
+    if (FAILED(hr))
+        return hr;
+    return output->Connect(input, type);
+}
+
+HRESULT FilterGraph::Reconnect(IPin* pin)
+{
+    if (!pin)
+        return E_POINTER;
+    std::lock_guard lock(m_operation);
+    const ComPtr<IPin> peer = PeerOf(pin);
+    if (!peer)
+        return VFW_E_NOT_CONNECTED;
+    PIN_DIRECTION direction = PINDIR_INPUT;
+    if (FAILED(pin->QueryDirection(&direction)))
+        return E_FAIL;
+    IPin* output = direction == PINDIR_OUTPUT ? pin : peer.Get();
+    IPin* input = direction == PINDIR_OUTPUT ? peer.Get() : pin;
+    output->Disconnect();
+    input->Disconnect();
+    return ConnectDirect(output, input, nullptr);
+}
+
+HRESULT FilterGraph::Disconnect(IPin* pin)
+{
+    if (!pin)
+        return E_POINTER;
+    std::lock_guard lock(m_operation);
+    return pin->Disconnect();
+}
+
+HRESULT FilterGraph::SetDefaultSyncSource()
+{
+    std::lock_guard lock(m_operation);
+    for (const Member& member : m_filters)
+        member.filter->SetSyncSource(m_clock.Get());
+    return S_OK;
+}
+
+HRESULT FilterGraph::Connect(IPin* output, IPin* input)
+{
+    if (!output || !input)
+        return E_POINTER;
+    std::lock_guard lock(m_operation);
+    const HRESULT direct = ConnectDirect(output, input, nullptr);
+    if (SUCCEEDED(direct))
+        return direct;
+    // Pins in the wrong direction, outside the graph or already taken cannot be helped.
+    if (direct == VFW_E_INVALID_DIRECTION || direct == VFW_E_NOT_IN_GRAPH)
+        return direct;
+    if (PeerOf(output) || PeerOf(input))
+        return VFW_E_ALREADY_CONNECTED;
+    return IntelligentConnect(*this).Connect(output, input);
+}
+
+HRESULT FilterGraph::Render(IPin* output)
+{
+    if (!output)
+        return E_POINTER;
+    std::lock_guard lock(m_operation);
+    const HRESULT inGraph = PinInGraph(output, PINDIR_OUTPUT);
+    if (FAILED(inGraph))
+        return inGraph;
+    if (PeerOf(output))
+        return VFW_E_ALREADY_CONNECTED;
+    return IntelligentConnect(*this).Render(output);
+}
+
+std::vector<ComPtr<IBaseFilter>> FilterGraph::DownstreamFirst() const
+{
+    std::vector<ComPtr<IBaseFilter>> order;
+    std::unordered_set<IBaseFilter*> visited;
+    // Depth first along output connections; a filter is listed once everything it feeds is.
+    std::function<void(const ComPtr<IBaseFilter>&)> visit = [&](const ComPtr<IBaseFilter>& filter) {
+        if (!visited.insert(filter.Get()).second)
+            return;
+        for (const ComPtr<IPin>& pin : PinsOf(filter.Get(), PINDIR_OUTPUT)) {
+            const ComPtr<IBaseFilter> next = FilterOf(PeerOf(pin.Get()).Get());
+            if (next && Contains(next.Get()))
+                visit(next);
+        }
+        order.push_back(filter);
+    };
+    for (const Member& member : m_filters)
+        visit(member.filter);
+    return order;
+}
+
+HRESULT FilterGraph::StopFilters()
+{
+    std::vector<ComPtr<IBaseFilter>> order = DownstreamFirst();
+    std::reverse(order.begin(), order.end());
+    HRESULT result = S_OK;
+    for (const ComPtr<IBaseFilter>& filter : order) {
+        const HRESULT hr = filter->Stop();
+        if (FAILED(hr) && SUCCEEDED(result))
+            result = hr;
+    }
+    m_state = State_Stopped;
+    return result;
+}
+
+HRESULT FilterGraph::ChangeState(FILTER_STATE target, REFERENCE_TIME start)
+{
+    HRESULT result = S_OK;
+    for (const ComPtr<IBaseFilter>& filter : DownstreamFirst()) {
+        const HRESULT hr = target == State_Running ? filter->Run(start) : filter->Pause();
+        if (FAILED(hr)) {
+            StopFilters();
+            return hr;
+        }
+        if (hr != S_OK)
+            result = S_FALSE;
+    }
+    m_state = target;
+    return result;
+}
+
+HRESULT FilterGraph::Run()
+{
+    std::lock_guard lock(m_operation);
+    if (m_state == State_Running)
+        return S_OK;
+    HRESULT paused = S_OK;
+    if (m_state == State_Stopped) {
+        paused = ChangeState(State_Paused, 0);
+        if (FAILED(paused))
+            return paused;
+    }
+    REFERENCE_TIME start = 0;
+    m_clock->GetTime(&start);
+    const HRESULT ran = ChangeState(State_Running, start);
+    return FAILED(ran) || ran == S_FALSE ? ran : paused;
+}
+
+HRESULT FilterGraph::Pause()
+{
+    std::lock_guard lock(m_operation);
+    if (m_state == State_Paused)
+        return S_OK;
+    return ChangeState(State_Paused, 0);
+}
+
+HRESULT FilterGraph::Stop()
+{
+    std::lock_guard lock(m_operation);
+    return StopFilters();
+}
+
+HRESULT FilterGraph::GetState(LONG milliseconds, OAFilterState* state)
+{
+    if (!state)
+        return E_POINTER;
+    std::lock_guard lock(m_operation);
+    *state = m_state;
+    HRESULT result = S_OK;
+    for (const Member& member : m_filters) {
+        FILTER_STATE filterState = State_Stopped;
+        const HRESULT hr
+            = member.filter->GetState(static_cast<DWORD>(std::max<LONG>(milliseconds, 0)), &filterState);
+        if (FAILED(hr))
+            return hr;
+        if (hr == VFW_S_STATE_INTERMEDIATE)
+            result = VFW_S_STATE_INTERMEDIATE;
+    }
+    return result;
+}
+
+HRESULT FilterGraph::get_Duration(double* length)
+{
+    if (!length)
+        return E_POINTER;
+    *length = 0.0;
+    return S_OK;
+}
+
+HRESULT FilterGraph::put_CurrentPosition(double)
+{
+    // Live sources cannot be seeked.
+    return E_NOTIMPL;
+}
+
+HRESULT FilterGraph::get_CurrentPosition(double* time)
+{
+    if (!time)
+        return E_POINTER;
+    *time = 0.0;
+    return S_OK;
+}
+
+HRESULT FilterGraph::Notify(LONG, intptr_t, intptr_t)
+{
+    return S_OK;
+}
+
+} // namespace graphserver

@@ -1,0 +1,101 @@
+#pragma once
+// The filter graph manager: holds the filters of one graph, connects their pins (directly or
+// through registered filters), and moves them through stopped, paused and running together.
+//
+// Threads: building the graph and changing its state happen on the application's UI thread
+// (calls from other threads are serialised). Filters stream on their own threads and may call
+// QueryInterface, AddRef, Release and IMediaEventSink::Notify from there; no lock of the graph
+// is held while it calls into a filter, except the one serialising graph operations, which a
+// streaming thread never takes.
+#include "platform/dshow/Graph.h"
+#include "platform/dshow/graph/ServerObject.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace graphserver {
+
+class FilterGraph final : public IGraphBuilder,
+                          public IMediaControl,
+                          public IMediaPosition,
+                          public IMediaEventSink,
+                          private ServerObject {
+public:
+    // The class factory's creation function.
+    static HRESULT Create(REFIID riid, void** ppv);
+
+    // Any thread.
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override { return AddReference(); }
+    ULONG Release() override { return ReleaseReference(); }
+
+    // IFilterGraph, UI thread. A name already in use gets a " 0001"-style suffix and the result
+    // VFW_S_DUPLICATE_NAME; NULL or an empty name means "Filter".
+    HRESULT AddFilter(IBaseFilter* filter, LPCWSTR name) override;
+    // Disconnects the filter's pins on both sides, stops it if the graph is not stopped, and
+    // lets it leave the graph. VFW_E_NOT_FOUND when it is not in this graph.
+    HRESULT RemoveFilter(IBaseFilter* filter) override;
+    HRESULT EnumFilters(IEnumFilters** filters) override;
+    HRESULT FindFilterByName(LPCWSTR name, IBaseFilter** filter) override;
+    // Both pins' filters must be in this graph (VFW_E_NOT_IN_GRAPH), output an output pin and
+    // input an input pin (VFW_E_INVALID_DIRECTION).
+    HRESULT ConnectDirect(IPin* output, IPin* input, const AM_MEDIA_TYPE* type) override;
+    // Breaks the pin's connection on both sides and connects the same two pins again, letting
+    // them negotiate a type anew.
+    HRESULT Reconnect(IPin* pin) override;
+    HRESULT Disconnect(IPin* pin) override;
+    HRESULT SetDefaultSyncSource() override;
+
+    // IGraphBuilder, UI thread.
+    HRESULT Connect(IPin* output, IPin* input) override;
+    HRESULT Render(IPin* output) override;
+
+    // IMediaControl, UI thread. Filters are paused and run from the renderers up to the
+    // sources and stopped from the sources down, so a source's streaming thread ends before
+    // the filters it delivers to stop. A filter that fails to pause or run stops the whole
+    // graph again and its result is returned.
+    HRESULT Run() override;
+    HRESULT Pause() override;
+    HRESULT Stop() override;
+    HRESULT GetState(LONG milliseconds, OAFilterState* state) override;
+
+    // IMediaPosition, UI thread: a graph of live sources has no duration and no position.
+    HRESULT get_Duration(double* length) override;
+    HRESULT put_CurrentPosition(double time) override;
+    HRESULT get_CurrentPosition(double* time) override;
+
+    // IMediaEventSink, any thread: filters report stream ends and errors; nothing in this
+    // system reads them back, so they are accepted and dropped.
+    HRESULT Notify(LONG eventCode, intptr_t param1, intptr_t param2) override;
+
+private:
+    struct Member {
+        ComPtr<IBaseFilter> filter;
+        std::wstring name;
+    };
+
+    FilterGraph();
+    // Stops the graph and lets every filter leave it.
+    ~FilterGraph() override;
+
+    // The members in order: every filter after all filters it delivers to (downstream first).
+    std::vector<ComPtr<IBaseFilter>> DownstreamFirst() const;
+    bool Contains(IBaseFilter* filter) const;
+    bool NameInUse(const std::wstring& name) const;
+    std::wstring UniqueName(LPCWSTR wanted, bool& renamed) const;
+    HRESULT PinInGraph(IPin* pin, PIN_DIRECTION wanted) const;
+    HRESULT StopFilters();
+    // Brings every filter to paused, or to running at start; stops the graph on failure.
+    HRESULT ChangeState(FILTER_STATE target, REFERENCE_TIME start);
+    void Leave(const Member& member);
+
+    // Serialises graph operations; recursive because filters call back (Reconnect) while the
+    // graph connects their pins.
+    mutable std::recursive_mutex m_operation;
+    std::vector<Member> m_filters;
+    FILTER_STATE m_state = State_Stopped;
+    ComPtr<IReferenceClock> m_clock;
+};
+
+} // namespace graphserver

@@ -1,0 +1,42 @@
+#pragma once
+// Completes a connection the two pins cannot make directly, or renders an output pin, by
+// inserting registered filters of the default category: best merit first, never one of merit
+// MERIT_DO_NOT_USE or less, only those with an input that takes one of the output's types.
+// Whatever an attempt inserted is removed again when the attempt fails. UI thread.
+#include "platform/dshow/Graph.h"
+#include "platform/dshow/graph/FilterRegistry.h"
+
+#include <functional>
+#include <vector>
+
+namespace graphserver {
+
+class IntelligentConnect {
+public:
+    // Reads the registered candidates once for this connection.
+    explicit IntelligentConnect(IFilterGraph& graph);
+
+    // The two pins have already failed to connect directly. VFW_E_CANNOT_CONNECT when no
+    // chain of registered filters joins them.
+    HRESULT Connect(IPin* output, IPin* input);
+    // VFW_E_CANNOT_RENDER when no chain of registered filters ends in renderers.
+    HRESULT Render(IPin* output);
+
+private:
+    // Completes the chain from a filter just inserted and connected.
+    using Finish = std::function<HRESULT(IBaseFilter* inserted)>;
+
+    // depth: the filters inserted so far on the way from the first output pin.
+    HRESULT ConnectAt(IPin* output, IPin* input, int depth);
+    HRESULT ConnectThrough(IPin* output, IPin* input, int depth);
+    HRESULT RenderAt(IPin* output, int depth);
+    HRESULT ThroughCandidates(IPin* output, bool needsOutput, const Finish& finish);
+    void RollBack(size_t keep);
+
+    IFilterGraph& m_graph;
+    std::vector<platform::RegisteredFilter> m_candidates;
+    // The filters inserted so far, in order, so a failed attempt removes exactly its own.
+    std::vector<ComPtr<IBaseFilter>> m_inserted;
+};
+
+} // namespace graphserver

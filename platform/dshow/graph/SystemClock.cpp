@@ -1,0 +1,21 @@
+#include "platform/dshow/graph/SystemClock.h"
+
+#include <chrono>
+
+namespace graphserver {
+
+HRESULT SystemClock::QueryInterface(REFIID riid, void** ppv)
+{
+    return AnswerInterface<SystemClock, IReferenceClock>(this, riid, ppv);
+}
+
+HRESULT SystemClock::GetTime(REFERENCE_TIME* time)
+{
+    if (!time)
+        return E_POINTER;
+    using Units = std::chrono::duration<REFERENCE_TIME, std::ratio<1, 10'000'000>>;
+    *time = std::chrono::duration_cast<Units>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return S_OK;
+}
+
+} // namespace graphserver

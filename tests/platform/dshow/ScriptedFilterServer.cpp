@@ -1,0 +1,111 @@
+// An in-process server of scripted filters, registered with COM by its DllRegisterServer; the
+// tests register its classes with the filter mapper at the merits they need.
+#include "tests/platform/dshow/ScriptedFilterServer.h"
+
+#include "platform/com/ComApi.h"
+#include "platform/com/Registry.h"
+#include "platform/com/ServerExports.h"
+#include "platform/com/Text.h"
+#include "platform/dshow/MediaTypes.h"
+#include "tests/platform/dshow/ScriptedFilter.h"
+
+#include <atomic>
+#include <dlfcn.h>
+
+namespace {
+
+ComPtr<ScriptedFilter> Make(REFCLSID clsid)
+{
+    if (clsid == CLSID_TestRenderer)
+        return ScriptedFilter::Create("Renderer", {{L"In", PINDIR_INPUT, {MEDIASUBTYPE_RGB24}}});
+    return ScriptedFilter::Create(clsid == CLSID_TestTrap ? "Trap" : "Converter",
+        {{L"In", PINDIR_INPUT, {MEDIASUBTYPE_RGB32}}, {L"Out", PINDIR_OUTPUT, {MEDIASUBTYPE_RGB24}}});
+}
+
+class Factory final : public IClassFactory {
+public:
+    explicit Factory(REFCLSID clsid)
+        : m_clsid(clsid)
+    {
+    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid != IID_IUnknown && riid != IID_IClassFactory)
+            return E_NOINTERFACE;
+        *ppv = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
+    {
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        return Make(m_clsid)->QueryInterface(riid, ppv);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+private:
+    ~Factory() = default;
+    std::atomic<ULONG> m_references {1};
+    CLSID m_clsid;
+};
+
+const CLSID* const kClasses[] = {&CLSID_TestConverter, &CLSID_TestTrap, &CLSID_TestRenderer};
+
+} // namespace
+
+TW_EXPORT BOOL DllMain(HINSTANCE, DWORD, LPVOID)
+{
+    return TRUE;
+}
+
+TW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
+{
+    for (const CLSID* served : kClasses) {
+        if (*served == clsid) {
+            ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Adopt(new Factory(clsid));
+            return factory->QueryInterface(riid, ppv);
+        }
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+// Filters made here stay alive in the graph: the library is never unloaded under them.
+TW_EXPORT HRESULT DllCanUnloadNow()
+{
+    return S_FALSE;
+}
+
+TW_EXPORT HRESULT DllRegisterServer()
+{
+    Dl_info info {};
+    if (!dladdr(reinterpret_cast<void*>(&DllRegisterServer), &info))
+        return E_FAIL;
+    const std::wstring library = platform::FromUtf8(info.dli_fname);
+    for (const CLSID* served : kClasses) {
+        wchar_t guid[40];
+        StringFromGUID2(*served, guid, 40);
+        HKEY key = nullptr;
+        if (RegCreateKeyW(
+                HKEY_CLASSES_ROOT, (L"CLSID\\" + std::wstring(guid) + L"\\InprocServer32").c_str(), &key)
+            != ERROR_SUCCESS)
+            return E_FAIL;
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(library.c_str()),
+            static_cast<DWORD>((library.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    return S_OK;
+}
+
+TW_EXPORT HRESULT DllUnregisterServer()
+{
+    return S_OK;
+}

@@ -1,0 +1,81 @@
+// Graphs of streaming filters: the source's thread delivers while the test's thread runs and
+// stops the graph.
+#include "platform/dshow/Graph.h"
+#include "tests/platform/dshow/GraphServerEnvironment.h"
+#include "tests/support/filters/RecordingSink.h"
+#include "tests/support/filters/TestPushSource.h"
+
+#include <gtest/gtest.h>
+
+using testfilters::RecordingSink;
+using testfilters::RecordingSinkOptions;
+using testfilters::TestPushSource;
+
+namespace {
+
+class StreamingGraphTest : public GraphServerEnvironment {
+protected:
+    void Build(RecordingSinkOptions sinkOptions)
+    {
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
+        m_control = m_graph.As<IMediaControl>();
+        testfilters::TestSourceOptions endless;
+        endless.frameCount = -1;
+        m_source = TestPushSource::Create(endless);
+        m_sink = RecordingSink::Create(std::move(sinkOptions));
+        ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source Filter"), S_OK);
+        ASSERT_EQ(m_graph->AddFilter(m_sink.Get(), L"Sink"), S_OK);
+        ASSERT_EQ(m_graph->Connect(m_source->OutputPin(), m_sink->InputPin()), S_OK);
+    }
+    void TearDown() override
+    {
+        m_control.Reset();
+        m_graph.Reset();
+        m_source.Reset();
+        m_sink.Reset();
+        GraphServerEnvironment::TearDown();
+    }
+
+    ComPtr<IGraphBuilder> m_graph;
+    ComPtr<IMediaControl> m_control;
+    ComPtr<TestPushSource> m_source;
+    ComPtr<RecordingSink> m_sink;
+};
+
+} // namespace
+
+TEST_F(StreamingGraphTest, RunsAndStopsRepeatedly)
+{
+    Build({});
+    size_t received = 0;
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(m_control->Run(), S_OK);
+        ASSERT_TRUE(m_sink->WaitForSamples(received + 3));
+        ASSERT_EQ(m_control->Stop(), S_OK);
+        EXPECT_TRUE(m_source->WaitForStreamingEnd());
+        received = m_sink->SampleCount();
+    }
+}
+
+TEST_F(StreamingGraphTest, StopReturnsWhileTheSourceWaitsForABuffer)
+{
+    RecordingSinkOptions holding;
+    holding.holdSamples = true;
+    Build(std::move(holding));
+    ASSERT_EQ(m_control->Run(), S_OK);
+    // The sink keeps every sample, so the source's thread soon waits for a free buffer.
+    ASSERT_TRUE(m_sink->WaitForSamples(2));
+    EXPECT_EQ(m_control->Stop(), S_OK);
+    EXPECT_TRUE(m_source->WaitForStreamingEnd());
+    m_sink->ReleaseHeldSamples();
+}
+
+TEST_F(StreamingGraphTest, ReleasingARunningGraphStopsTheSource)
+{
+    Build({});
+    ASSERT_EQ(m_control->Run(), S_OK);
+    ASSERT_TRUE(m_sink->WaitForSamples(2));
+    m_control.Reset();
+    m_graph.Reset();
+    EXPECT_TRUE(m_source->WaitForStreamingEnd());
+}
