@@ -16,3 +16,15 @@ struct IPropertyBag : IUnknown {
     virtual HRESULT Write(LPCOLESTR name, VARIANT* value) = 0;
 };
 TW_INTERFACE_ID(IPropertyBag, IID_IPropertyBag);
+
+inline constexpr IID IID_IPersistPropertyBag{
+    0xf4f70098, 0xce45, 0x401d, {0x84, 0xf2, 0xbe, 0x36, 0xe6, 0x44, 0x28, 0x62}};
+
+// An object that initialises itself from a property bag: a device filter bound through its
+// moniker reads which device it is (its path, its description file) this way.
+struct IPersistPropertyBag : IUnknown {
+    virtual HRESULT InitNew() = 0;
+    virtual HRESULT Load(IPropertyBag* bag, IErrorLog* errorLog) = 0;
+    virtual HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) = 0;
+};
+TW_INTERFACE_ID(IPersistPropertyBag, IID_IPersistPropertyBag);

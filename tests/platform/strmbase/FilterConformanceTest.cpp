@@ -175,7 +175,7 @@ TEST(FilterConformance, StreamsAgainAfterReconnectingAndRestarting)
         ASSERT_EQ(chain.Connect(), S_OK);
         chain.Pause();
         chain.Run();
-        ASSERT_TRUE(chain.sink->WaitForSamples(static_cast<size_t>((round + 1) * options.frameCount)));
+        ASSERT_TRUE(chain.sink->WaitForEndOfStream(round + 1));
         chain.Stop();
         chain.Disconnect();
     }

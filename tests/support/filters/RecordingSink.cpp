@@ -178,10 +178,10 @@ bool RecordingSink::WaitForSamples(size_t count, std::chrono::milliseconds timeo
     return m_changed.wait_for(lock, timeout, [&] { return m_samples.size() >= count; });
 }
 
-bool RecordingSink::WaitForEndOfStream(std::chrono::milliseconds timeout) const
+bool RecordingSink::WaitForEndOfStream(int count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return m_endOfStreams > 0; });
+    return m_changed.wait_for(lock, timeout, [&] { return m_endOfStreams >= count; });
 }
 
 void RecordingSink::ReleaseHeldSamples()

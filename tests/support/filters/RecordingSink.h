@@ -63,7 +63,9 @@ public:
     // The type the pin connected with (empty when unconnected).
     CMediaType ConnectionType();
     bool WaitForSamples(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-    bool WaitForEndOfStream(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Waits until count ends of stream have arrived in all.
+    bool WaitForEndOfStream(
+        int count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     void ReleaseHeldSamples();
 
 private:
