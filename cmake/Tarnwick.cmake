@@ -60,3 +60,21 @@ function(tw_add_fuzz name)
     set_tests_properties(${name}_replay PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
   endif()
 endfunction()
+
+# tw_register_server(TARGET RANK): an in-process server the installer registers, in rank order
+# (the graph server first: the others register their filters with its filter mapper).
+function(tw_register_server target rank)
+  set_property(GLOBAL APPEND PROPERTY TW_SERVERS "${rank}:${target}")
+endfunction()
+
+# Writes <build>/servers.txt: the servers' library paths in registration order.
+function(tw_write_server_list)
+  get_property(entries GLOBAL PROPERTY TW_SERVERS)
+  list(SORT entries COMPARE NATURAL)
+  set(content "")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE "^[0-9]+:" "" target "${entry}")
+    string(APPEND content "$<TARGET_FILE:${target}>\n")
+  endforeach()
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/servers.txt" CONTENT "${content}")
+endfunction()

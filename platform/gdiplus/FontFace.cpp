@@ -1,5 +1,7 @@
 #include "platform/gdiplus/FontFace.h"
 
+#include "platform/gdiplus/FreeTypeLibrary.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,49 +12,6 @@
 #include <vector>
 
 namespace Gdiplus::detail {
-
-// The FreeType library, shared by every face made from it; creating and releasing faces is
-// serialised, as FreeType asks.
-class FreeTypeLibrary {
-public:
-    static std::shared_ptr<FreeTypeLibrary> Get()
-    {
-        static std::mutex mutex;
-        static std::weak_ptr<FreeTypeLibrary> current;
-        std::lock_guard lock(mutex);
-        std::shared_ptr<FreeTypeLibrary> library = current.lock();
-        if (!library) {
-            FT_Library handle = nullptr;
-            if (FT_Init_FreeType(&handle) != 0)
-                return nullptr;
-            library.reset(new FreeTypeLibrary(handle));
-            current = library;
-        }
-        return library;
-    }
-    ~FreeTypeLibrary() { FT_Done_FreeType(m_handle); }
-
-    FT_Face OpenFace(const std::string& file, int index)
-    {
-        std::lock_guard lock(m_mutex);
-        FT_Face face = nullptr;
-        return FT_New_Face(m_handle, file.c_str(), index, &face) == 0 ? face : nullptr;
-    }
-    void CloseFace(FT_Face face)
-    {
-        std::lock_guard lock(m_mutex);
-        FT_Done_Face(face);
-    }
-
-private:
-    explicit FreeTypeLibrary(FT_Library handle)
-        : m_handle(handle)
-    {
-    }
-
-    FT_Library m_handle;
-    std::mutex m_mutex;
-};
 
 struct FontFace::Handle {
     FT_Face face;

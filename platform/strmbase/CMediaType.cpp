@@ -102,13 +102,13 @@ bool CMediaType::MatchesPartial(const CMediaType* partial) const
         return false;
     if (partial->subtype != GUID_NULL && partial->subtype != subtype)
         return false;
-    if (partial->formattype != GUID_NULL) {
-        if (partial->formattype != formattype || partial->cbFormat != cbFormat)
-            return false;
-        if (cbFormat && std::memcmp(partial->pbFormat, pbFormat, cbFormat) != 0)
-            return false;
-    }
-    return true;
+    if (partial->formattype == GUID_NULL)
+        return true;
+    // A given format type is matched together with its format block.
+    if (partial->formattype != formattype || partial->cbFormat != cbFormat)
+        return false;
+    return cbFormat == 0
+        || (pbFormat && partial->pbFormat && std::memcmp(partial->pbFormat, pbFormat, cbFormat) == 0);
 }
 
 bool CMediaType::IsPartiallySpecified() const

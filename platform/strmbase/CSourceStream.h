@@ -29,11 +29,10 @@ public:
 
     // Asks the thread to end, frees it from a buffer wait and joins it. [control thread]
     void StopThread();
-    // [any thread]
-    bool ThreadRunning() const { return m_thread.joinable(); }
 
 protected:
-    // True once the control thread asked the streaming thread to end. [any thread]
+    // True once the control thread asked the streaming thread to end: a FillBuffer that waits
+    // for a device polls it so that stopping never waits for long. [any thread]
     bool StopRequested() const { return m_stopRequested.load(); }
 
 private:

@@ -1,4 +1,4 @@
-#include "platform/user/MessageBoxPresenter.h"
+#include "platform/user/PendingMessageBox.h"
 
 namespace platform {
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <tuple>
 
@@ -164,13 +165,13 @@ TEST_F(BitmapTest, BadFilesAndPathsFailWithoutPicture)
 
     struct BadCase {
         std::wstring path;
-        std::string content; // written when not empty
+        std::optional<std::string> content; // the file written first, if any
         Status expected; // Ok: any failure
     };
     const std::wstring root = Root().wstring() + L"/";
     const BadCase cases[] = {
-        {root + L"missing.jpg", "", FileNotFound},
-        {root + L"empty.jpg", "\x01", UnknownImageFormat},
+        {root + L"missing.jpg", std::nullopt, FileNotFound},
+        {root + L"empty.jpg", "", UnknownImageFormat},
         {root + L"text.png", "just some text, no picture\n", UnknownImageFormat},
         {root + L"truncated.png", png.substr(0, png.size() / 2), Ok},
         {root + L"truncated.jpg", jpeg.substr(0, jpeg.size() / 2), Ok},
@@ -178,17 +179,15 @@ TEST_F(BitmapTest, BadFilesAndPathsFailWithoutPicture)
             UnknownImageFormat},
         {root + L"huge.png", huge, OutOfMemory},
         {root + L"just-past.png", justPast, OutOfMemory},
-        {root + L"folder.png", "", UnknownImageFormat},
-        {root + L"pipe.png", "", UnknownImageFormat},
-        {root + L"lone-surrogate-\xD800.png", "", InvalidParameter},
-        {L"", "", InvalidParameter},
+        {root + L"folder.png", std::nullopt, UnknownImageFormat},
+        {root + L"pipe.png", std::nullopt, UnknownImageFormat},
+        {root + L"lone-surrogate-\xD800.png", std::nullopt, InvalidParameter},
+        {L"", std::nullopt, InvalidParameter},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << &c - cases);
-        if (c.path.ends_with(L"empty.jpg"))
-            testpictures::WriteFile(c.path, "");
-        else if (!c.content.empty())
-            testpictures::WriteFile(c.path, c.content);
+        if (c.content)
+            testpictures::WriteFile(c.path, *c.content);
         Bitmap bitmap(c.path.c_str());
         if (c.expected == Ok)
             EXPECT_NE(bitmap.GetLastStatus(), Ok);
@@ -216,6 +215,14 @@ TEST_F(BitmapTest, FlatCallGivesTheDecodedPicture)
     EXPECT_EQ(bitmap->GetWidth(), 4u);
     EXPECT_EQ(bitmap->GetHeight(), 2u);
     delete bitmap;
+}
+
+TEST_F(BitmapTest, DefaultBackgroundIsAFullHdPicture)
+{
+    Bitmap bitmap(std::filesystem::path(TW_DEFAULT_BACKGROUND).wstring().c_str());
+    ASSERT_EQ(bitmap.GetLastStatus(), Ok);
+    EXPECT_EQ(bitmap.GetWidth(), 1920u);
+    EXPECT_EQ(bitmap.GetHeight(), 1080u);
 }
 
 TEST_F(BitmapTest, BlankBitmapIsBlackWithRowsOfWholeWords)

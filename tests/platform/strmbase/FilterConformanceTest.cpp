@@ -250,4 +250,47 @@ TEST(FilterConformance, EnumeratesThePinsPreferredTypes)
     EXPECT_EQ(clone->Skip(1), S_FALSE);
 }
 
+TEST(FilterConformance, InputPinRefusesSamplesWhenStoppedFlushingOrOfARefusedType)
+{
+    Chain chain;
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ComPtr<IMemInputPin> input;
+    ASSERT_EQ(QueryTo(chain.sink->InputPin(), input), S_OK);
+    ComPtr<IMemAllocator> allocator;
+    ASSERT_EQ(input->GetAllocator(allocator.Receive()), S_OK);
+    ASSERT_EQ(allocator->Commit(), S_OK);
+    auto receive = [&](const AM_MEDIA_TYPE* type) {
+        ComPtr<IMediaSample> sample;
+        EXPECT_EQ(allocator->GetBuffer(sample.Receive(), nullptr, nullptr, 0), S_OK);
+        sample->SetMediaType(const_cast<AM_MEDIA_TYPE*>(type));
+        return input->Receive(sample.Get());
+    };
+
+    EXPECT_EQ(receive(nullptr), VFW_E_WRONG_STATE);
+    ASSERT_EQ(chain.sink->Pause(), S_OK);
+    EXPECT_EQ(receive(nullptr), S_OK);
+    ASSERT_EQ(chain.sink->InputPin()->BeginFlush(), S_OK);
+    EXPECT_EQ(receive(nullptr), S_FALSE);
+    ASSERT_EQ(chain.sink->InputPin()->EndFlush(), S_OK);
+
+    // A sample may change the type to one the pin accepts; a refused one stops the stream
+    // until the filter stops.
+    const CMediaType larger = Rgb24Type(16, 2);
+    EXPECT_EQ(receive(&larger), S_OK);
+    CMediaType rgb32 = Rgb24Type(8, 4);
+    rgb32.SetSubtype(&MEDIASUBTYPE_RGB32);
+    EXPECT_EQ(receive(&rgb32), VFW_E_INVALIDMEDIATYPE);
+    EXPECT_EQ(receive(nullptr), VFW_E_RUNTIME_ERROR);
+    ASSERT_EQ(chain.sink->Stop(), S_OK);
+    ASSERT_EQ(chain.sink->Pause(), S_OK);
+    ASSERT_EQ(allocator->Commit(), S_OK);
+    EXPECT_EQ(receive(nullptr), S_OK);
+
+    const auto samples = chain.sink->Samples();
+    ASSERT_EQ(samples.size(), 3u);
+    EXPECT_FALSE(samples[0].mediaType.has_value());
+    ASSERT_TRUE(samples[1].mediaType.has_value());
+    EXPECT_TRUE(*samples[1].mediaType == larger);
+}
+
 } // namespace

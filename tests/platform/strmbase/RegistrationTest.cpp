@@ -1,10 +1,13 @@
 // A server built on the base classes, registered and used through the COM runtime in a
 // private state directory, with a recording filter mapper of either generation.
 #include "platform/com/ComApi.h"
+#include "platform/com/Moniker.h"
+#include "platform/com/PropertyBag.h"
 #include "platform/com/Registry.h"
 #include "platform/com/ServerExports.h"
 #include "platform/com/ServerRegistration.h"
 #include "platform/com/Text.h"
+#include "platform/com/Variant.h"
 #include "platform/dshow/FilterMapper.h"
 #include "tests/platform/strmbase/TestServerClasses.h"
 #include "tests/support/IsolatedEnvironment.h"
@@ -184,6 +187,43 @@ TEST_F(Registration, TheRegisteredServerMakesItsObjectsAndStaysLoadedWhileOneLiv
     factory.Reset();
     EXPECT_EQ(canUnload(), S_OK);
     dlclose(library);
+}
+
+// Registrations of the served filter the platform's own filter mapper lists at a minimum merit.
+int ListedByTheMapper(DWORD minimumMerit)
+{
+    ComPtr<IFilterMapper2> mapper;
+    EXPECT_EQ(CoCreateInstance(CLSID_FilterMapper2, mapper), S_OK);
+    ComPtr<IEnumMoniker> filters;
+    EXPECT_EQ(mapper->EnumMatchingFilters(filters.Receive(), 0, FALSE, minimumMerit, FALSE, 0, nullptr,
+                  nullptr, nullptr, FALSE, FALSE, 0, nullptr, nullptr, nullptr),
+        S_OK);
+    int listed = 0;
+    ComPtr<IMoniker> moniker;
+    while (filters && filters->Next(1, moniker.Receive(), nullptr) == S_OK) {
+        ComPtr<IPropertyBag> bag;
+        if (moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid()) != S_OK)
+            return -1;
+        VARIANT name;
+        VariantInit(&name);
+        if (SUCCEEDED(bag->Read(L"FriendlyName", &name, nullptr)) && name.vt == VT_BSTR
+            && std::wstring(name.bstrVal) == kServedFilterMapperName)
+            ++listed;
+        VariantClear(&name);
+    }
+    return listed;
+}
+
+TEST_F(Registration, ThePlatformMapperListsTheFilterOnceAndOnlyAtItsMerit)
+{
+    ASSERT_EQ(platform::RegisterServerLibrary(TW_GRAPH_SERVER, false), S_OK);
+    ASSERT_EQ(RegisterServer(), S_OK);
+    ASSERT_EQ(RegisterServer(), S_OK);
+    EXPECT_EQ(ListedByTheMapper(0), 1);
+    EXPECT_EQ(ListedByTheMapper(MERIT_DO_NOT_USE), 1);
+    EXPECT_EQ(ListedByTheMapper(MERIT_DO_NOT_USE + 1), 0);
+    ASSERT_EQ(RegisterServer(true), S_OK);
+    EXPECT_EQ(ListedByTheMapper(0), 0);
 }
 
 } // namespace

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs for the current user what an installer would: registers the in-process servers
+# into the platform state directory and creates the folders and the default background
+# picture below the Documents folder. Usage: scripts/install-user.sh BUILD_DIR
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: install-user.sh BUILD_DIR}" && pwd)
+
+state=${TARNWICK_STATE_DIR:-${XDG_STATE_HOME:-$HOME/.local/state}/tarnwick}
+mkdir -p "$state"
+export TARNWICK_STATE_DIR=$state
+
+mapfile -t servers < "$build/servers.txt"
+"$build/platform/com/tw_regsvr" "${servers[@]}"
+
+# The Documents folder as the program finds it: XDG_DOCUMENTS_DIR from user-dirs.dirs, else
+# ~/Documents.
+documents=""
+dirs_file="${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs"
+if [ -f "$dirs_file" ]; then
+  line=$(grep -E '^XDG_DOCUMENTS_DIR=' "$dirs_file" | tail -n 1 || true)
+  value=${line#XDG_DOCUMENTS_DIR=}
+  value=${value%\"}
+  value=${value#\"}
+  case "$value" in
+    '$HOME'/*) documents="$HOME/${value#\$HOME/}" ;;
+    /*) documents=$value ;;
+  esac
+fi
+[ -n "$documents" ] || documents="$HOME/Documents"
+
+mkdir -p "$documents/Tarnwick/TarnwickXML" "$documents/Tarnwick/StartupFilesWebcam"
+cp -n "$root/assets/defaultBackground.jpg" "$documents/Tarnwick/StartupFilesWebcam/defaultBackground.jpg"
+
+echo "Registered into $state:"
+printf '  %s\n' "${servers[@]}"
+echo "Settings folder: $documents/Tarnwick/TarnwickXML"
+echo "Default background: $documents/Tarnwick/StartupFilesWebcam/defaultBackground.jpg"
