@@ -66,7 +66,10 @@ public:
         const int index = m_next++;
         BYTE* buffer = nullptr;
         sample->GetPointer(&buffer);
-        FillPattern(index, options.width, options.height, buffer);
+        if (options.fill)
+            options.fill(index, buffer);
+        else
+            FillPattern(index, options.width, options.height, buffer);
         sample->SetActualDataLength(FrameBytes(options.width, options.height));
         REFERENCE_TIME start = index * options.frameDuration;
         REFERENCE_TIME stop = start + options.frameDuration;

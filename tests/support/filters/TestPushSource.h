@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace testfilters {
@@ -27,6 +28,8 @@ struct TestSourceOptions {
     int discontinuityFrame = 0;
     // Buffers asked of the allocator.
     LONG buffers = 2;
+    // Fills frame number index in place of the test pattern when given. [streaming thread]
+    std::function<void(int index, BYTE* frame)> fill;
 };
 
 class TestPushSource : public CSource {

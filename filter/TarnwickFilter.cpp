@@ -1,0 +1,58 @@
+// The TarnwickFilter in-process server: its class table, the keying filter's registration
+// data and the five exported entry points. Everything else comes from the base classes.
+#include "filter/CEZrgb24.h"
+#include "platform/strmbase/AMovieDllRegisterServer2.h"
+#include "platform/strmbase/DllEntry.h"
+
+namespace {
+
+// The property page needs a dialog framework that does not exist yet.
+CUnknown* CreatePropertyPage(IUnknown*, HRESULT* hr)
+{
+    if (hr)
+        *hr = E_NOTIMPL;
+    return nullptr;
+}
+
+const AMOVIESETUP_MEDIATYPE kPinTypes {&MEDIATYPE_Video, &MEDIASUBTYPE_NULL};
+const AMOVIESETUP_PIN kPins[] = {
+    {L"Input", FALSE, FALSE, FALSE, FALSE, &CLSID_NULL, nullptr, 1, &kPinTypes},
+    {L"Output", FALSE, TRUE, FALSE, FALSE, &CLSID_NULL, nullptr, 1, &kPinTypes},
+};
+// The closing parenthesis belongs to the registered name. The merit keeps automatic graph
+// building from ever choosing the filter.
+const AMOVIESETUP_FILTER kKeyingFilterSetup {
+    &CLSID_KeyingFilter, L"Tarnwick Filter)", MERIT_DO_NOT_USE, 2, kPins};
+
+} // namespace
+
+CFactoryTemplate g_Templates[] = {
+    {L"Image Effects", &CLSID_KeyingFilter, CEZrgb24::CreateInstance, nullptr, &kKeyingFilterSetup},
+    {L"Special Effects", &CLSID_KeyingFilterPropertyPage, CreatePropertyPage, nullptr, nullptr},
+};
+int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
+
+TW_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
+{
+    return DllEntryPoint(module, reason, reserved);
+}
+
+TW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
+{
+    return AMovieDllGetClassObject(clsid, riid, ppv);
+}
+
+TW_EXPORT HRESULT DllCanUnloadNow()
+{
+    return AMovieDllCanUnloadNow();
+}
+
+TW_EXPORT HRESULT DllRegisterServer()
+{
+    return AMovieDllRegisterServer2(TRUE);
+}
+
+TW_EXPORT HRESULT DllUnregisterServer()
+{
+    return AMovieDllRegisterServer2(FALSE);
+}

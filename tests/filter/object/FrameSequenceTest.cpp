@@ -1,0 +1,261 @@
+// The frame sequence of the keying filter: frames before any setting, the measurement gate,
+// the estimation schedule, the keying set-up, a new frame size and how the setters' values
+// reach the next frame.
+#include "platform/com/ComApi.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "tests/filter/object/KeyingFilterHarness.h"
+#include "tests/platform/gdiplus/PictureWriter.h"
+#include "tests/support/IsolatedEnvironment.h"
+#include "tests/support/filters/TestVideo.h"
+
+#include <gtest/gtest.h>
+
+using namespace filtertest;
+
+namespace {
+
+class FrameSequence : public testsupport::IsolatedEnvironment {
+protected:
+    void SetUp() override
+    {
+        IsolatedEnvironment::SetUp();
+        m_picture = Root() / "blue.png";
+        std::vector<uint8_t> blue;
+        for (int i = 0; i < 4 * 4; ++i)
+            blue.insert(blue.end(), {0, 0, 255});
+        testpictures::WriteFile(m_picture, testpictures::Png(4, 4, testpictures::PngKind::Rgb, blue));
+    }
+
+    // What the control application sends a new filter before it runs.
+    static void Configure(IIPEffect& effect, const std::wstring& path, const wchar_t* message = L"")
+    {
+        BSTR picture = SysAllocString(path.c_str());
+        BSTR none = SysAllocString(L"");
+        BSTR text = SysAllocString(message);
+        effect.SetBackground(picture, none, 0, 0, 100, 100, 100);
+        effect.SetMessage(text, 1, 1, 0);
+        effect.SetKeying(0, 0, 40, 0, 1, 0, 0, 100, 0);
+        for (BSTR s : {picture, none, text})
+            SysFreeString(s);
+    }
+
+    static std::wstring Text(const std::filesystem::path& path) { return path.wstring(); }
+
+    platform::MessageBoxRecorder m_boxes;
+    std::filesystem::path m_picture;
+};
+
+const uint8_t kBlueBgr[3] = {255, 0, 0};
+
+bool PixelIs(const std::vector<uint8_t>& frame, LONG width, LONG x, LONG y, const uint8_t (&bgr)[3])
+{
+    const uint8_t* p = frame.data() + (size_t(y) * width + x) * 3;
+    return p[0] == bgr[0] && p[1] == bgr[1] && p[2] == bgr[2];
+}
+
+TEST_F(FrameSequence, FramesBeforeAnySettingPassUnchangedAfterOneBox)
+{
+    KeyingFilterHarness harness(8, 4);
+    for (int i = 0; i < 3; ++i) {
+        auto frame = testfilters::PatternFrame(i, 8, 4);
+        ASSERT_EQ(harness.Process(frame), S_OK);
+        EXPECT_EQ(frame, testfilters::PatternFrame(i, 8, 4)) << i;
+    }
+    const auto boxes = m_boxes.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, L"Could not load Background image");
+    EXPECT_EQ(boxes[0].text, L"");
+    EXPECT_EQ(harness.Filter().ProcessFrame(nullptr), E_POINTER);
+}
+
+TEST_F(FrameSequence, MeasuredFramesLeaveAsCapturedAndStopTheCounter)
+{
+    KeyingFilterHarness harness(16, 16);
+    Configure(harness.Effect(), Text(m_picture), L"Hello");
+    auto green = UniformFrame(16, 16, 40, 180, 60);
+    auto keyed = green;
+    harness.Process(keyed);
+    ASSERT_NE(keyed, green);
+
+    IIPEffect& effect = harness.Effect();
+    EXPECT_EQ(effect.StartMeasurement(), S_OK);
+    const int32_t counter = harness.Filter().m_framesSinceKeyEstimate.load();
+    int32_t out[4] = {-1, -1, -1, -1};
+    double reserved = -1;
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(effect.GetMeasurement(&out[0], &out[1], &out[2], &out[3], &reserved), S_FALSE) << i;
+        EXPECT_EQ(out[0], -1);
+        auto frame = green;
+        harness.Process(frame);
+        EXPECT_EQ(frame, green) << "frame " << i << " was changed";
+    }
+    EXPECT_EQ(harness.Filter().m_framesSinceKeyEstimate.load(), counter);
+    EXPECT_EQ(effect.GetMeasurement(&out[0], &out[1], &out[2], &out[3], &reserved), S_OK);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(reserved, 0.0);
+
+    auto sixth = green;
+    harness.Process(sixth);
+    EXPECT_EQ(sixth, keyed);
+}
+
+TEST_F(FrameSequence, KeyColourIsEstimatedFirstThenEvery202ndFrameAndAfterSetKeying)
+{
+    KeyingFilterHarness harness(16, 16);
+    FilterProbe& filter = harness.Filter();
+    Configure(harness.Effect(), Text(m_picture));
+    const auto greenA = UniformFrame(16, 16, 40, 180, 60);
+    const auto greenB = UniformFrame(16, 16, 30, 120, 50);
+    auto keyGreen = [&](std::vector<uint8_t> frame) {
+        harness.Process(frame);
+        return filter.m_keyGreen;
+    };
+    const double keyA = keyGreen(greenA);
+    for (int frame = 2; frame <= 202; ++frame)
+        ASSERT_EQ(keyGreen(greenB), keyA) << frame;
+    const double keyB = keyGreen(greenB);
+    EXPECT_NE(keyB, keyA);
+    EXPECT_EQ(keyGreen(greenA), keyB);
+
+    harness.Effect().SetKeying(0, 0, 40, 0, 1, 0, 0, 100, 0);
+    EXPECT_EQ(keyGreen(greenA), keyA);
+}
+
+TEST_F(FrameSequence, PreparationSetsTheBlockSizeAndTheEstimateTheClipMargins)
+{
+    const struct {
+        LONG width;
+        uint8_t showOnlyBackground;
+        int32_t clipLeft, clipRight;
+        int32_t blockSize, leftMargin, rightMargin;
+    } rows[] = {
+        {1000, 0, 0, 100, 1, 0, 0},
+        {1001, 0, 0, 100, 2, 0, 0},
+        {1001, 1, 0, 100, 1, 0, 0},
+        {640, 0, 10, 100, 1, 32, 0},
+        {640, 0, 0, 50, 1, 0, 160},
+    };
+    for (const auto& row : rows) {
+        KeyingFilterHarness harness(row.width, 4);
+        IIPEffect& effect = harness.Effect();
+        Configure(effect, Text(m_picture));
+        BSTR path = SysAllocString(Text(m_picture).c_str());
+        effect.SetBackground(path, nullptr, 0, row.showOnlyBackground, 100, 100, 100);
+        SysFreeString(path);
+        effect.SetKeying(0, 0, 40, 0, 1, 0, row.clipLeft, row.clipRight, 0);
+        auto frame = UniformFrame(row.width, 4, 40, 180, 60);
+        harness.Process(frame);
+        const FilterProbe& filter = harness.Filter();
+        EXPECT_EQ(filter.m_blockSize, row.blockSize) << row.width;
+        EXPECT_EQ(filter.m_clipLeftMargin, row.leftMargin) << row.width;
+        EXPECT_EQ(filter.m_clipRightMargin, row.rightMargin) << row.width;
+    }
+}
+
+TEST_F(FrameSequence, AFrameOfANewSizeIsPreparedAgainBeforeItIsKeyed)
+{
+    KeyingFilterHarness harness(16, 8);
+    Configure(harness.Effect(), Text(m_picture), L"Hello");
+    auto small = UniformFrame(16, 8, 40, 180, 60);
+    harness.Process(small);
+
+    harness.Reconnect(32, 50);
+    auto large = UniformFrame(32, 50, 40, 180, 60);
+    ASSERT_EQ(harness.Process(large), S_OK);
+    const FilterProbe& filter = harness.Filter();
+    EXPECT_EQ(filter.m_bgBufferHeight, 50);
+    EXPECT_EQ(filter.m_previousFrameBytes, size_t(32 * 50 * 3));
+    EXPECT_EQ(filter.m_messageBandHeight, 4);
+    // Above the band the green screen shows the background.
+    EXPECT_TRUE(PixelIs(large, 32, 5, 49, kBlueBgr));
+    EXPECT_TRUE(PixelIs(large, 32, 31, 4, kBlueBgr));
+    EXPECT_FALSE(PixelIs(large, 32, 5, 0, kBlueBgr));
+}
+
+TEST_F(FrameSequence, OnlyTheLastSetBackgroundBeforeAFrameCounts)
+{
+    const std::wstring missing = Text(Root() / "missing.png");
+    const struct {
+        std::wstring first, second;
+        size_t boxes;
+        bool loaded;
+    } rows[] = {{missing, Text(m_picture), 0, true}, {Text(m_picture), missing, 1, false}};
+    for (const auto& row : rows) {
+        platform::MessageBoxRecorder boxes;
+        KeyingFilterHarness harness(8, 8);
+        Configure(harness.Effect(), row.first);
+        BSTR second = SysAllocString(row.second.c_str());
+        harness.Effect().SetBackground(second, nullptr, 0, 0, 100, 100, 100);
+        SysFreeString(second);
+        auto frame = UniformFrame(8, 8, 40, 180, 60);
+        harness.Process(frame);
+        ASSERT_EQ(boxes.Boxes().size(), row.boxes);
+        if (row.boxes) {
+            EXPECT_EQ(boxes.Boxes()[0].text, missing);
+        }
+        EXPECT_EQ(harness.Filter().m_backgroundLoaded, row.loaded);
+    }
+}
+
+TEST_F(FrameSequence, TheSamePathPlacesTheHeldPictureAgainWithoutReadingIt)
+{
+    KeyingFilterHarness harness(8, 8);
+    Configure(harness.Effect(), Text(m_picture));
+    auto frame = UniformFrame(8, 8, 40, 180, 60);
+    harness.Process(frame);
+    const Gdiplus::Bitmap* held = harness.Filter().m_pBackgroundBitmap.get();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(harness.Filter().m_loadedPath, Text(m_picture));
+
+    std::filesystem::remove(m_picture);
+    // A fresh string of the same text: compared by text, not by pointer.
+    BSTR same = SysAllocString(Text(m_picture).c_str());
+    harness.Effect().SetBackground(same, nullptr, 1, 0, 150, 100, 100);
+    SysFreeString(same);
+    harness.Process(frame);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    EXPECT_EQ(harness.Filter().m_pBackgroundBitmap.get(), held);
+    EXPECT_TRUE(harness.Filter().m_backgroundPrepared);
+    EXPECT_GT(harness.Filter().m_bgBufferWidth, 8);
+}
+
+TEST_F(FrameSequence, SetKeyingValuesReachTheNextFrame)
+{
+    const struct {
+        int32_t removeGreen, clipLeft, clipRight;
+        double left, right;
+    } rows[] = {{40, 25, 100, 0.25, 1.0}, {0, 0, 50, 0.0, 0.5}};
+    for (const auto& row : rows) {
+        KeyingFilterHarness harness(8, 8);
+        Configure(harness.Effect(), Text(m_picture));
+        harness.Effect().SetKeying(0, 0, row.removeGreen, 0, 1, 0, row.clipLeft, row.clipRight, 0);
+        EXPECT_EQ(harness.Filter().m_clipLeft, 0.0) << "stored before the frame";
+        auto frame = UniformFrame(8, 8, 40, 180, 60);
+        harness.Process(frame);
+        EXPECT_EQ(harness.Filter().m_removeGreen, 30);
+        EXPECT_EQ(harness.Filter().m_clipLeft, row.left);
+        EXPECT_EQ(harness.Filter().m_clipRight, row.right);
+    }
+}
+
+TEST_F(FrameSequence, AnEmptyMessageHidesTheBandUntilTheNextSetMessage)
+{
+    KeyingFilterHarness harness(16, 50);
+    Configure(harness.Effect(), Text(m_picture), L"");
+    auto frame = UniformFrame(16, 50, 40, 180, 60);
+    harness.Process(frame);
+    EXPECT_FALSE(harness.Filter().m_showMessage);
+    EXPECT_EQ(harness.Filter().m_messageBandHeight, 0);
+    // With the band hidden, the keying starts at the bottom row.
+    EXPECT_TRUE(PixelIs(frame, 16, 3, 0, kBlueBgr));
+
+    BSTR text = SysAllocString(L"Hello");
+    harness.Effect().SetMessage(text, 2, 1, 0);
+    SysFreeString(text);
+    frame = UniformFrame(16, 50, 40, 180, 60);
+    harness.Process(frame);
+    EXPECT_EQ(harness.Filter().m_messageBandHeight, 4);
+    EXPECT_FALSE(PixelIs(frame, 16, 3, 0, kBlueBgr));
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// TarnwickFilter as COM and the graph see it: registration, the class objects, unloading,
+// aggregation, and the keying filter between the test source and the test sink in a graph.
+#include "filter/IIPEffect.h"
+#include "platform/com/ComApi.h"
+#include "platform/com/Registry.h"
+#include "platform/com/ServerExports.h"
+#include "platform/com/ServerRegistration.h"
+#include "platform/dshow/Graph.h"
+#include "platform/dshow/graph/FilterRegistry.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "tests/platform/gdiplus/PictureWriter.h"
+#include "tests/support/IsolatedEnvironment.h"
+#include "tests/support/filters/RecordingSink.h"
+#include "tests/support/filters/TestPushSource.h"
+#include "tests/support/filters/TestVideo.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+using namespace testfilters;
+
+namespace {
+
+constexpr CLSID CLSID_Unknown {0x5d0c4e11, 0x2b7a, 0x4c3e, {0x9f, 0x10, 0x6e, 0x21, 0x44, 0x8a, 0x03, 0x99}};
+
+class FilterServer : public testsupport::IsolatedEnvironment {
+protected:
+    void SetUp() override
+    {
+        IsolatedEnvironment::SetUp();
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+        // The mapper that registration talks to lives in the graph server.
+        ASSERT_EQ(platform::RegisterServerLibrary(TW_GRAPH_SERVER, false), S_OK);
+    }
+    void TearDown() override
+    {
+        CoFreeUnusedLibraries();
+        CoUninitialize();
+        IsolatedEnvironment::TearDown();
+    }
+
+    static HRESULT Register(bool unregister = false)
+    {
+        return platform::RegisterServerLibrary(TW_KEYING_FILTER_SERVER, unregister);
+    }
+
+    static std::vector<platform::RegisteredFilter> KeyingRegistrations()
+    {
+        std::vector<platform::RegisteredFilter> found;
+        for (const auto& filter : platform::FilterRegistry::List(CLSID_LegacyAmFilterCategory))
+            if (filter.clsid == CLSID_KeyingFilter)
+                found.push_back(filter);
+        return found;
+    }
+
+    static bool ClassKeyExists(REFCLSID clsid)
+    {
+        HKEY key = nullptr;
+        const std::wstring path = L"CLSID\\" + platform::FilterRegistry::GuidText(clsid);
+        const bool exists = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) == 0;
+        if (exists)
+            RegCloseKey(key);
+        return exists;
+    }
+};
+
+TEST_F(FilterServer, RegistersOnceUnderItsNamesAndUnregistersCleanly)
+{
+    // Nothing registered yet: unregistering passes over what is missing.
+    EXPECT_EQ(Register(true), S_OK);
+
+    ASSERT_EQ(Register(), S_OK);
+    ASSERT_EQ(Register(), S_OK);
+    const auto registrations = KeyingRegistrations();
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(registrations[0].friendlyName, L"Tarnwick Filter)");
+    EXPECT_EQ(registrations[0].data.merit, 0x200000u);
+    ASSERT_EQ(registrations[0].data.pins.size(), 2u);
+    EXPECT_EQ(registrations[0].data.pins[0].name, L"Input");
+    EXPECT_FALSE(registrations[0].data.pins[0].output);
+    EXPECT_EQ(registrations[0].data.pins[1].name, L"Output");
+    EXPECT_TRUE(registrations[0].data.pins[1].output);
+    ASSERT_EQ(registrations[0].data.pins[1].types.size(), 1u);
+    EXPECT_EQ(registrations[0].data.pins[1].types[0].major, MEDIATYPE_Video);
+    EXPECT_EQ(registrations[0].data.pins[1].types[0].minor, GUID_NULL);
+    EXPECT_TRUE(ClassKeyExists(CLSID_KeyingFilter));
+    // The property page is known to COM only.
+    EXPECT_TRUE(ClassKeyExists(CLSID_KeyingFilterPropertyPage));
+
+    EXPECT_EQ(Register(true), S_OK);
+    EXPECT_TRUE(KeyingRegistrations().empty());
+    EXPECT_FALSE(ClassKeyExists(CLSID_KeyingFilter));
+    EXPECT_FALSE(ClassKeyExists(CLSID_KeyingFilterPropertyPage));
+    ComPtr<IBaseFilter> filter;
+    EXPECT_EQ(CoCreateInstance(CLSID_KeyingFilter, filter), REGDB_E_CLASSNOTREG);
+}
+
+// The outer object of an aggregation: counts its references, answers nothing itself.
+struct OuterUnknown : IUnknown {
+    HRESULT QueryInterface(REFIID, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    ULONG references = 1;
+};
+
+TEST_F(FilterServer, ClassObjectsFactoryAndUnloading)
+{
+    ASSERT_EQ(Register(), S_OK);
+    void* library = dlopen(TW_KEYING_FILTER_SERVER, RTLD_NOW);
+    ASSERT_NE(library, nullptr);
+    const auto getClassObject
+        = reinterpret_cast<DllGetClassObjectFunction>(dlsym(library, "DllGetClassObject"));
+    const auto canUnloadNow = reinterpret_cast<DllCanUnloadNowFunction>(dlsym(library, "DllCanUnloadNow"));
+    ASSERT_TRUE(getClassObject && canUnloadNow);
+
+    const struct {
+        const CLSID* clsid;
+        const IID* iid;
+        HRESULT expected;
+    } rows[] = {
+        {&CLSID_KeyingFilter, &IID_IClassFactory, S_OK},
+        {&CLSID_KeyingFilter, &IID_IUnknown, S_OK},
+        {&CLSID_KeyingFilterPropertyPage, &IID_IClassFactory, S_OK},
+        {&CLSID_KeyingFilter, &IID_IIPEffect, E_NOINTERFACE},
+        {&CLSID_Unknown, &IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
+    };
+    for (const auto& row : rows) {
+        ComPtr<IUnknown> object;
+        EXPECT_EQ(getClassObject(*row.clsid, *row.iid, object.ReceiveVoid()), row.expected);
+        EXPECT_EQ(object.Get() != nullptr, row.expected == S_OK);
+    }
+
+    // The class factories count as the server's objects too.
+    auto factoryOf = [&](REFCLSID clsid) {
+        ComPtr<IClassFactory> factory;
+        EXPECT_EQ(getClassObject(clsid, IID_IClassFactory, factory.ReceiveVoid()), S_OK);
+        return factory;
+    };
+    ComPtr<IUnknown> page;
+    EXPECT_EQ(
+        factoryOf(CLSID_KeyingFilterPropertyPage)->CreateInstance(nullptr, IID_IUnknown, page.ReceiveVoid()),
+        E_NOTIMPL);
+    EXPECT_EQ(canUnloadNow(), S_OK);
+
+    // Aggregated, only the inner IUnknown can be had; its interfaces count on the outer object.
+    OuterUnknown outer;
+    ComPtr<IIPEffect> refused;
+    EXPECT_EQ(factoryOf(CLSID_KeyingFilter)->CreateInstance(&outer, IID_IIPEffect, refused.ReceiveVoid()),
+        E_NOINTERFACE);
+    ComPtr<IUnknown> inner;
+    ASSERT_EQ(factoryOf(CLSID_KeyingFilter)->CreateInstance(&outer, IID_IUnknown, inner.ReceiveVoid()), S_OK);
+    ComPtr<IIPEffect> effect;
+    ASSERT_EQ(inner->QueryInterface(IID_IIPEffect, effect.ReceiveVoid()), S_OK);
+    EXPECT_EQ(outer.references, 2u);
+    effect.Reset();
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    inner.Reset();
+    EXPECT_EQ(canUnloadNow(), S_OK);
+
+    ComPtr<IBaseFilter> filter;
+    ASSERT_EQ(
+        factoryOf(CLSID_KeyingFilter)->CreateInstance(nullptr, IID_IBaseFilter, filter.ReceiveVoid()), S_OK);
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    filter.Reset();
+    EXPECT_EQ(canUnloadNow(), S_OK);
+    factoryOf(CLSID_KeyingFilter)->LockServer(TRUE);
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    factoryOf(CLSID_KeyingFilter)->LockServer(FALSE);
+    EXPECT_EQ(canUnloadNow(), S_OK);
+    dlclose(library);
+}
+
+class FilterGraph : public FilterServer {
+protected:
+    void SetUp() override
+    {
+        FilterServer::SetUp();
+        ASSERT_EQ(Register(), S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_KeyingFilter, m_filter), S_OK);
+    }
+    void TearDown() override
+    {
+        m_graph.Reset();
+        m_filter.Reset();
+        FilterServer::TearDown();
+    }
+
+    // Source → "Transform Filter" → sink, connected through the graph, run to the end.
+    void RunChain(const TestSourceOptions& options)
+    {
+        m_source = TestPushSource::Create(options);
+        m_sink = RecordingSink::Create();
+        ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source Filter"), S_OK);
+        ASSERT_EQ(m_graph->AddFilter(m_filter.Get(), L"Transform Filter"), S_OK);
+        ASSERT_EQ(m_graph->AddFilter(m_sink.Get(), L"Sink"), S_OK);
+        ComPtr<IPin> in, out;
+        ASSERT_EQ(m_filter->FindPin(L"XForm In", in.Receive()), S_OK);
+        ASSERT_EQ(m_filter->FindPin(L"XForm Out", out.Receive()), S_OK);
+        ASSERT_EQ(m_graph->Connect(m_source->OutputPin(), in.Get()), S_OK);
+        ASSERT_EQ(m_graph->Connect(out.Get(), m_sink->InputPin()), S_OK);
+        auto control = m_graph.As<IMediaControl>();
+        ASSERT_EQ(control->Run(), S_OK);
+        ASSERT_TRUE(m_sink->WaitForEndOfStream());
+        ASSERT_EQ(control->Stop(), S_OK);
+    }
+
+    platform::MessageBoxRecorder m_boxes;
+    ComPtr<IGraphBuilder> m_graph;
+    ComPtr<IBaseFilter> m_filter;
+    ComPtr<TestPushSource> m_source;
+    ComPtr<RecordingSink> m_sink;
+};
+
+TEST_F(FilterGraph, AnUnconfiguredFilterDeliversEveryFrameAsItCame)
+{
+    TestSourceOptions options;
+    options.width = 9;
+    options.height = 5;
+    options.frameCount = 6;
+    options.discontinuityFrame = 2;
+    RunChain(options);
+    const auto samples = m_sink->Samples();
+    ASSERT_EQ(samples.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        const ReceivedSample& s = samples[i];
+        EXPECT_EQ(s.bytes, PatternFrame(i, 9, 5)) << i;
+        EXPECT_EQ(s.timeResult, S_OK);
+        EXPECT_EQ(s.start, i * options.frameDuration);
+        EXPECT_EQ(s.stop, (i + 1) * options.frameDuration);
+        EXPECT_EQ(s.mediaTimeResult, S_OK);
+        EXPECT_EQ(s.mediaStart, i);
+        EXPECT_EQ(s.mediaStop, i + 1);
+        EXPECT_EQ(s.syncPoint, i % 2 == 0);
+        EXPECT_EQ(s.discontinuity, i == 2);
+        EXPECT_FALSE(s.preroll);
+    }
+    // Before SetBackground the one load attempt of the first frame fails.
+    EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+}
+
+TEST_F(FilterGraph, KeysTheGreenScreenAboveTheBand)
+{
+    const std::filesystem::path picture = Root() / "blue.png";
+    std::vector<uint8_t> blue;
+    for (int i = 0; i < 16; ++i)
+        blue.insert(blue.end(), {0, 0, 255});
+    testpictures::WriteFile(picture, testpictures::Png(4, 4, testpictures::PngKind::Rgb, blue));
+    auto effect = m_filter.As<IIPEffect>();
+    BSTR path = SysAllocString(picture.wstring().c_str());
+    BSTR text = SysAllocString(L"Hi");
+    effect->SetBackground(path, path, 0, 0, 100, 100, 100);
+    effect->SetMessage(text, 2, 1, 0);
+    effect->SetKeying(0, 0, 40, 0, 1, 0, 0, 100, 0);
+    SysFreeString(path);
+    SysFreeString(text);
+
+    // Green screen on the left, a red object on the right, a soft edge between them.
+    constexpr LONG kWidth = 32, kHeight = 50, kEdge = 16;
+    const uint8_t green[3] = {60, 180, 40}, red[3] = {30, 30, 200}, edge[3] = {45, 105, 120};
+    TestSourceOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.frameCount = 3;
+    options.fill = [&](int, BYTE* frame) {
+        for (LONG y = 0; y < kHeight; ++y)
+            for (LONG x = 0; x < kWidth; ++x)
+                std::copy_n(x < kEdge ? green : x == kEdge ? edge : red, 3, frame + (y * kWidth + x) * 3);
+    };
+    RunChain(options);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+
+    const auto samples = m_sink->Samples();
+    ASSERT_EQ(samples.size(), 3u);
+    const std::vector<BYTE>& out = samples.back().bytes;
+    auto pixel = [&](LONG x, LONG y) {
+        return std::vector<BYTE>(&out[(y * kWidth + x) * 3], &out[(y * kWidth + x) * 3 + 3]);
+    };
+    const std::vector<BYTE> background {255, 0, 0};
+    const LONG band = 4; // trunc(50 x 0.08)
+    for (LONG y = band; y < kHeight; ++y) {
+        EXPECT_EQ(pixel(3, y), background) << y;
+        EXPECT_EQ(pixel(kWidth - 3, y), std::vector<BYTE>(red, red + 3)) << y;
+        const auto blended = pixel(kEdge, y);
+        EXPECT_NE(blended, background);
+        EXPECT_NE(blended, std::vector<BYTE>(edge, edge + 3));
+    }
+    // The band rows are never keyed: no background shows in them.
+    for (LONG y = 0; y < band; ++y)
+        for (LONG x = 0; x < kWidth; ++x)
+            EXPECT_NE(pixel(x, y), background) << x << "," << y;
+}
+
+TEST_F(FilterGraph, IntelligentConnectNeverInsertsTheFilter)
+{
+    m_filter.Reset();
+    auto source = TestPushSource::Create();
+    RecordingSinkOptions refusing;
+    refusing.accepts = [](const CMediaType&) { return false; };
+    auto sink = RecordingSink::Create(refusing);
+    ASSERT_EQ(m_graph->AddFilter(source.Get(), L"Source Filter"), S_OK);
+    ASSERT_EQ(m_graph->AddFilter(sink.Get(), L"Sink"), S_OK);
+    EXPECT_TRUE(FAILED(m_graph->Connect(source->OutputPin(), sink->InputPin())));
+    m_graph->Render(source->OutputPin());
+    ComPtr<IEnumFilters> filters;
+    ASSERT_EQ(m_graph->EnumFilters(filters.Receive()), S_OK);
+    for (ComPtr<IBaseFilter> filter; filters->Next(1, filter.Receive(), nullptr) == S_OK;) {
+        CLSID clsid {};
+        filter->GetClassID(&clsid);
+        EXPECT_NE(clsid, CLSID_KeyingFilter);
+    }
+}
+
+} // namespace
