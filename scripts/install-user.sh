@@ -13,6 +13,12 @@ export TARNWICK_STATE_DIR=$state
 mapfile -t servers < "$build/servers.txt"
 "$build/platform/com/tw_regsvr" "${servers[@]}"
 
+# Without a webcam the demo camera stands in, so the program has something to show.
+if ! compgen -G "/dev/video*" >/dev/null; then
+  "$build/platform/capture/tw_install_test_camera" "$root/assets/testcamera/demo-camera.txt"
+  echo "No webcam attached: installed the demo camera \"Tarnwick Demo Camera\"."
+fi
+
 # The Documents folder as the program finds it: XDG_DOCUMENTS_DIR from user-dirs.dirs, else
 # ~/Documents.
 documents=""

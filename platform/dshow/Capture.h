@@ -19,6 +19,9 @@ struct ICreateDevEnum : IUnknown {
 TW_INTERFACE_ID(ICreateDevEnum, IID_ICreateDevEnum);
 
 inline constexpr DWORD KSPROPERTY_SUPPORT_GET = 1;
+// A property set, or a property of a known set, that the object does not offer.
+inline constexpr HRESULT E_PROP_SET_UNSUPPORTED = HRESULT_FROM_WIN32(1170);
+inline constexpr HRESULT E_PROP_ID_UNSUPPORTED = HRESULT_FROM_WIN32(1168);
 inline constexpr DWORD KSPROPERTY_SUPPORT_SET = 2;
 
 struct IKsPropertySet : IUnknown {
