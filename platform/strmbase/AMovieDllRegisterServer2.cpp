@@ -23,7 +23,7 @@ HRESULT OwnLibraryPath(std::wstring& path)
     const std::filesystem::path absolute = std::filesystem::absolute(info.dli_fname, error);
     if (error)
         return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
-    path = platform::FromUtf8(absolute.string());
+    path = platform::FromUtf8(absolute.lexically_normal().string());
     return S_OK;
 }
 
@@ -60,6 +60,14 @@ LONG WriteClassKeys(const CFactoryTemplate& entry, const std::wstring& libraryPa
     return error;
 }
 
+bool AnyFilterSetup()
+{
+    for (int i = 0; i < g_cTemplates; ++i)
+        if (g_Templates[i].m_pAMovieSetup_Filter)
+            return true;
+    return false;
+}
+
 template <class Mapper> HRESULT RegisterFilters(Mapper* mapper, bool registering)
 {
     for (int i = 0; i < g_cTemplates; ++i) {
@@ -75,6 +83,8 @@ template <class Mapper> HRESULT RegisterFilters(Mapper* mapper, bool registering
 
 HRESULT RegisterWithFilterMapper(bool registering)
 {
+    if (!AnyFilterSetup())
+        return S_OK;
     const HRESULT initialised = CoInitialize(nullptr);
     HRESULT hr;
     {

@@ -1,10 +1,9 @@
-// The converter server's class table, registration data and exported entry points. Each
+// The converter server's class table and registration data. Each
 // converter is registered with normal merit, its input pin taking its webcam format and its
 // output pin giving RGB24, so intelligent connect inserts it between a webcam and an RGB24
 // input.
 #include "platform/dshow/converters/ConverterFilter.h"
-#include "platform/strmbase/AMovieDllRegisterServer2.h"
-#include "platform/strmbase/DllEntry.h"
+#include "platform/strmbase/CFactoryTemplate.h"
 
 #include <cstring>
 #include <iterator>
@@ -52,28 +51,3 @@ template <size_t N> constexpr CFactoryTemplate Template()
 CFactoryTemplate g_Templates[] = {Template<0>(), Template<1>(), Template<2>(), Template<3>(), Template<4>()};
 int g_cTemplates = std::size(g_Templates);
 static_assert(std::size(g_Templates) == std::size(kConverterClasses), "one class table row per converter");
-
-TW_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
-{
-    return DllEntryPoint(module, reason, reserved);
-}
-
-TW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
-{
-    return AMovieDllGetClassObject(clsid, riid, ppv);
-}
-
-TW_EXPORT HRESULT DllCanUnloadNow()
-{
-    return AMovieDllCanUnloadNow();
-}
-
-TW_EXPORT HRESULT DllRegisterServer()
-{
-    return AMovieDllRegisterServer2(TRUE);
-}
-
-TW_EXPORT HRESULT DllUnregisterServer()
-{
-    return AMovieDllRegisterServer2(FALSE);
-}

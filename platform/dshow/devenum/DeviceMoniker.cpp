@@ -2,27 +2,10 @@
 
 #include "platform/capture/CaptureClasses.h"
 #include "platform/com/ComApi.h"
-#include "platform/com/MapPropertyBag.h"
 #include "platform/com/Text.h"
+#include "platform/dshow/graph/TextPropertyBag.h"
 
 namespace platform {
-
-namespace {
-
-HRESULT WriteText(IPropertyBag& bag, LPCOLESTR name, const std::wstring& text)
-{
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BSTR;
-    value.bstrVal = SysAllocString(text.c_str());
-    if (!value.bstrVal)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = bag.Write(name, &value);
-    VariantClear(&value);
-    return hr;
-}
-
-} // namespace
 
 DeviceMoniker::DeviceMoniker(REFCLSID clsid, ComPtr<IPropertyBag> bag)
     : CUnknown(L"Device moniker", nullptr)
@@ -40,9 +23,10 @@ IMoniker* DeviceMoniker::Create(REFCLSID clsid, ComPtr<IPropertyBag> bag)
 
 IMoniker* DeviceMoniker::ForV4l2Device(const V4l2DeviceInfo& device)
 {
-    ComPtr<IPropertyBag> bag = ComPtr<IPropertyBag>::Adopt(new MapPropertyBag);
-    if (FAILED(WriteText(*bag.Get(), kDevicePathProperty, FromUtf8(device.path)))
-        || FAILED(WriteText(*bag.Get(), L"FriendlyName", FromUtf8(device.card))))
+    ComPtr<IPropertyBag> bag;
+    if (FAILED(CreateTextPropertyBag(
+            {{kDevicePathProperty, FromUtf8(device.path)}, {L"FriendlyName", FromUtf8(device.card)}},
+            bag.Receive())))
         return nullptr;
     return Create(CLSID_V4l2CaptureSource, std::move(bag));
 }

@@ -1,14 +1,15 @@
 #include "platform/dshow/graph/FilterGraph.h"
 
 #include "platform/dshow/DshowResults.h"
-#include "platform/dshow/graph/FilterEnumerator.h"
 #include "platform/dshow/graph/IntelligentConnect.h"
 #include "platform/dshow/graph/PinQueries.h"
 #include "platform/dshow/graph/SystemClock.h"
+#include "platform/strmbase/CEnumReferences.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <unordered_set>
 
 namespace graphserver {
@@ -29,14 +30,21 @@ void DisconnectBothSides(IBaseFilter* filter)
 
 } // namespace
 
-HRESULT FilterGraph::Create(REFIID riid, void** ppv)
+CUnknown* FilterGraph::CreateInstance(IUnknown* outer, HRESULT* hr)
 {
-    ComPtr<FilterGraph> graph = ComPtr<FilterGraph>::Adopt(new FilterGraph);
-    return graph->QueryInterface(riid, ppv);
+    if (outer) {
+        *hr = CLASS_E_NOAGGREGATION;
+        return nullptr;
+    }
+    auto* graph = new (std::nothrow) FilterGraph;
+    if (!graph)
+        *hr = E_OUTOFMEMORY;
+    return graph;
 }
 
 FilterGraph::FilterGraph()
-    : m_clock(ComPtr<IReferenceClock>::Adopt(new SystemClock))
+    : CUnknown(L"Filter graph", nullptr)
+    , m_clock(ComPtr<IReferenceClock>::AddRef(new SystemClock))
 {
 }
 
@@ -47,17 +55,19 @@ FilterGraph::~FilterGraph()
         Leave(member);
 }
 
-HRESULT FilterGraph::QueryInterface(REFIID riid, void** ppv)
+HRESULT FilterGraph::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
-    if (riid == IID_IFilterGraph) {
-        if (!ppv)
-            return E_POINTER;
-        *ppv = static_cast<IFilterGraph*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return AnswerInterface<FilterGraph, IGraphBuilder, IMediaControl, IMediaPosition, IMediaEventSink>(
-        this, riid, ppv);
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IGraphBuilder || riid == IID_IFilterGraph)
+        return GetInterface(static_cast<IGraphBuilder*>(this), ppv);
+    if (riid == IID_IMediaControl)
+        return GetInterface(static_cast<IMediaControl*>(this), ppv);
+    if (riid == IID_IMediaPosition)
+        return GetInterface(static_cast<IMediaPosition*>(this), ppv);
+    if (riid == IID_IMediaEventSink)
+        return GetInterface(static_cast<IMediaEventSink*>(this), ppv);
+    return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
 bool FilterGraph::Contains(IBaseFilter* filter) const
@@ -138,11 +148,16 @@ HRESULT FilterGraph::EnumFilters(IEnumFilters** filters)
     if (!filters)
         return E_POINTER;
     std::lock_guard lock(m_operation);
-    std::vector<ComPtr<IBaseFilter>> snapshot;
+    using FilterEnumerator = CEnumReferences<IEnumFilters, IBaseFilter>;
+    FilterEnumerator::List snapshot;
     for (const Member& member : m_filters)
         snapshot.push_back(member.filter);
-    *filters = new FilterEnumerator(std::move(snapshot));
-    return S_OK;
+    auto* enumerator = new (std::nothrow) FilterEnumerator(std::move(snapshot));
+    if (!enumerator) {
+        *filters = nullptr;
+        return E_OUTOFMEMORY;
+    }
+    return GetInterface(static_cast<IEnumFilters*>(enumerator), reinterpret_cast<void**>(filters));
 }
 
 HRESULT FilterGraph::FindFilterByName(LPCWSTR name, IBaseFilter** filter)

@@ -8,7 +8,7 @@
 // is held while it calls into a filter, except the one serialising graph operations, which a
 // streaming thread never takes.
 #include "platform/dshow/Graph.h"
-#include "platform/dshow/graph/ServerObject.h"
+#include "platform/strmbase/CUnknown.h"
 
 #include <mutex>
 #include <string>
@@ -16,19 +16,19 @@
 
 namespace graphserver {
 
-class FilterGraph final : public IGraphBuilder,
+class FilterGraph final : public CUnknown,
+                          public IGraphBuilder,
                           public IMediaControl,
                           public IMediaPosition,
-                          public IMediaEventSink,
-                          private ServerObject {
+                          public IMediaEventSink {
 public:
-    // The class factory's creation function.
-    static HRESULT Create(REFIID riid, void** ppv);
+    // The class table's creation function; the graph cannot be aggregated
+    // (CLASS_E_NOAGGREGATION).
+    static CUnknown* CreateInstance(IUnknown* outer, HRESULT* hr);
 
     // Any thread.
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override { return AddReference(); }
-    ULONG Release() override { return ReleaseReference(); }
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // IFilterGraph, UI thread. A name already in use gets a " 0001"-style suffix and the result
     // VFW_S_DUPLICATE_NAME; NULL or an empty name means "Filter".

@@ -6,6 +6,7 @@
 #include "platform/dshow/graph/RegisteredFilterMoniker.h"
 
 #include <algorithm>
+#include <new>
 
 namespace graphserver {
 
@@ -36,15 +37,30 @@ std::vector<RegisteredPinType> WantedTypes(DWORD count, const GUID* types)
 
 } // namespace
 
-HRESULT FilterMapper::Create(REFIID riid, void** ppv)
+CUnknown* FilterMapper::CreateInstance(IUnknown* outer, HRESULT* hr)
 {
-    ComPtr<FilterMapper> mapper = ComPtr<FilterMapper>::Adopt(new FilterMapper);
-    return mapper->QueryInterface(riid, ppv);
+    if (outer) {
+        *hr = CLASS_E_NOAGGREGATION;
+        return nullptr;
+    }
+    auto* mapper = new (std::nothrow) FilterMapper;
+    if (!mapper)
+        *hr = E_OUTOFMEMORY;
+    return mapper;
 }
 
-HRESULT FilterMapper::QueryInterface(REFIID riid, void** ppv)
+FilterMapper::FilterMapper()
+    : CUnknown(L"Filter mapper", nullptr)
 {
-    return AnswerInterface<FilterMapper, IFilterMapper2>(this, riid, ppv);
+}
+
+HRESULT FilterMapper::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IFilterMapper2)
+        return GetInterface(static_cast<IFilterMapper2*>(this), ppv);
+    return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
 HRESULT FilterMapper::RegisterFilter(REFCLSID clsid, LPCWSTR name, IMoniker** device, const CLSID* category,

@@ -3,18 +3,18 @@
 // them again by merit and media types. Any thread: every call reads or writes the registry,
 // which serialises itself.
 #include "platform/dshow/FilterMapper.h"
-#include "platform/dshow/graph/ServerObject.h"
+#include "platform/strmbase/CUnknown.h"
 
 namespace graphserver {
 
-class FilterMapper final : public IFilterMapper2, private ServerObject {
+class FilterMapper final : public CUnknown, public IFilterMapper2 {
 public:
-    // The class factory's creation function.
-    static HRESULT Create(REFIID riid, void** ppv);
+    // The class table's creation function; the mapper cannot be aggregated
+    // (CLASS_E_NOAGGREGATION).
+    static CUnknown* CreateInstance(IUnknown* outer, HRESULT* hr);
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override { return AddReference(); }
-    ULONG Release() override { return ReleaseReference(); }
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
     // Registers under the instance name, replacing an earlier registration of the same
     // instance (by default the class) in the category. Device monikers are not supported
     // (E_NOTIMPL when one is given); instance names may not contain a backslash.
@@ -30,7 +30,7 @@ public:
         const GUID* outputTypes, const void* outputMedium, const CLSID* outputPinCategory) override;
 
 private:
-    FilterMapper() = default;
+    FilterMapper();
 };
 
 } // namespace graphserver

@@ -1,30 +1,30 @@
 #include "platform/dshow/graph/RegisteredFilterMoniker.h"
 
 #include "platform/com/ComApi.h"
-#include "platform/com/MapPropertyBag.h"
+#include "platform/dshow/graph/TextPropertyBag.h"
 
 namespace platform {
 
-namespace {
-
-HRESULT WriteText(IPropertyBag& bag, LPCOLESTR name, const std::wstring& text)
+RegisteredFilterMoniker::RegisteredFilterMoniker(RegisteredFilter filter)
+    : CUnknown(L"Registered filter moniker", nullptr)
+    , m_filter(std::move(filter))
 {
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BSTR;
-    value.bstrVal = SysAllocString(text.c_str());
-    if (!value.bstrVal)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = bag.Write(name, &value);
-    VariantClear(&value);
-    return hr;
 }
-
-} // namespace
 
 IMoniker* RegisteredFilterMoniker::Create(RegisteredFilter filter)
 {
-    return new RegisteredFilterMoniker(std::move(filter));
+    IMoniker* moniker = new RegisteredFilterMoniker(std::move(filter));
+    moniker->AddRef();
+    return moniker;
+}
+
+HRESULT RegisteredFilterMoniker::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IMoniker)
+        return GetInterface(static_cast<IMoniker*>(this), ppv);
+    return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
 HRESULT RegisteredFilterMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID riid, void** ppv)
@@ -39,13 +39,9 @@ HRESULT RegisteredFilterMoniker::BindToStorage(IBindCtx*, IMoniker*, REFIID riid
     *ppv = nullptr;
     if (riid != IID_IPropertyBag)
         return E_NOINTERFACE;
-    ComPtr<IPropertyBag> bag = ComPtr<IPropertyBag>::Adopt(new MapPropertyBag);
-    HRESULT hr = WriteText(*bag.Get(), L"FriendlyName", m_filter.friendlyName);
-    if (SUCCEEDED(hr))
-        hr = WriteText(*bag.Get(), L"CLSID", FilterRegistry::GuidText(m_filter.clsid));
-    if (SUCCEEDED(hr))
-        *ppv = bag.Detach();
-    return hr;
+    return CreateTextPropertyBag(
+        {{L"FriendlyName", m_filter.friendlyName}, {L"CLSID", FilterRegistry::GuidText(m_filter.clsid)}},
+        reinterpret_cast<IPropertyBag**>(ppv));
 }
 
 } // namespace platform

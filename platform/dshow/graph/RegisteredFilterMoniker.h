@@ -1,16 +1,19 @@
 #pragma once
 // Names one registered filter: binds to a new instance of its class, and to a property bag
 // with its "FriendlyName" and "CLSID" (braced text).
-#include "platform/com/ComObject.h"
 #include "platform/com/Moniker.h"
 #include "platform/dshow/graph/FilterRegistry.h"
+#include "platform/strmbase/CUnknown.h"
 
 namespace platform {
 
-class RegisteredFilterMoniker : public ComObject<IMoniker> {
+class RegisteredFilterMoniker final : public CUnknown, public IMoniker {
 public:
     // A new moniker (one reference, for the caller).
     static IMoniker* Create(RegisteredFilter filter);
+
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // Any thread: CoCreateInstance of the class, in-process.
     HRESULT BindToObject(IBindCtx* context, IMoniker* left, REFIID riid, void** ppv) override;
@@ -18,10 +21,7 @@ public:
     HRESULT BindToStorage(IBindCtx* context, IMoniker* left, REFIID riid, void** ppv) override;
 
 private:
-    explicit RegisteredFilterMoniker(RegisteredFilter filter)
-        : m_filter(std::move(filter))
-    {
-    }
+    explicit RegisteredFilterMoniker(RegisteredFilter filter);
 
     const RegisteredFilter m_filter;
 };

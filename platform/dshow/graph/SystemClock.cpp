@@ -4,9 +4,18 @@
 
 namespace graphserver {
 
-HRESULT SystemClock::QueryInterface(REFIID riid, void** ppv)
+SystemClock::SystemClock()
+    : CUnknown(L"System clock", nullptr)
 {
-    return AnswerInterface<SystemClock, IReferenceClock>(this, riid, ppv);
+}
+
+HRESULT SystemClock::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IReferenceClock)
+        return GetInterface(static_cast<IReferenceClock*>(this), ppv);
+    return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
 HRESULT SystemClock::GetTime(REFERENCE_TIME* time)

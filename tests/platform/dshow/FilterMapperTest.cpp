@@ -170,3 +170,15 @@ TEST_F(FilterMapperTest, ServerAnswersOnlyItsClassesAndRegistersItself)
     EXPECT_STREQ(model, L"Both");
     RegCloseKey(key);
 }
+
+TEST_F(FilterMapperTest, ServerRegistrationTouchesOnlyItsClassKeys)
+{
+    // The graph's classes are no filters: registering again lists nothing with the mapper.
+    ASSERT_EQ(platform::RegisterServerLibrary(TW_GRAPH_SERVER, false), S_OK);
+    EXPECT_TRUE(platform::FilterRegistry::List(CLSID_LegacyAmFilterCategory).empty());
+    // Unregistering needs no mapper, so it succeeds again once the classes are gone.
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(platform::RegisterServerLibrary(TW_GRAPH_SERVER, true), S_OK) << round;
+    ComPtr<IUnknown> graph;
+    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, graph), REGDB_E_CLASSNOTREG);
+}

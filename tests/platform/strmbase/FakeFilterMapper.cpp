@@ -2,12 +2,12 @@
 // own registry key and, unlike a real one, refuses a second registration of a filter that was
 // not removed first, so a test sees whether the server removes before it registers.
 #include "platform/com/ComApi.h"
-#include "platform/com/ComObject.h"
 #include "platform/com/Registry.h"
-#include "platform/com/ServerExports.h"
 #include "platform/dshow/FilterMapper.h"
+#include "platform/strmbase/CFactoryTemplate.h"
 #include "tests/platform/strmbase/TestServerClasses.h"
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -76,8 +76,19 @@ HRESULT Add(const CLSID& clsid, LPCWSTR name, DWORD merit, DWORD generation)
     return SetNumber(clsid, L"Mapper", generation);
 }
 
-class Mapper2 : public platform::ComObject<IFilterMapper2> {
+class Mapper2 : public CUnknown, public IFilterMapper2 {
 public:
+    explicit Mapper2(IUnknown* outer)
+        : CUnknown(L"Fake filter mapper 2", outer)
+    {
+    }
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv && riid == IID_IFilterMapper2)
+            return GetInterface(static_cast<IFilterMapper2*>(this), ppv);
+        return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+    }
     HRESULT RegisterFilter(
         REFCLSID clsid, LPCWSTR name, IMoniker**, const CLSID*, LPCWSTR, const REGFILTER2* data) override
     {
@@ -99,8 +110,19 @@ public:
     }
 };
 
-class Mapper1 : public platform::ComObject<IFilterMapper> {
+class Mapper1 : public CUnknown, public IFilterMapper {
 public:
+    explicit Mapper1(IUnknown* outer)
+        : CUnknown(L"Fake filter mapper", outer)
+    {
+    }
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv && riid == IID_IFilterMapper)
+            return GetInterface(static_cast<IFilterMapper*>(this), ppv);
+        return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+    }
     HRESULT RegisterFilter(CLSID clsid, LPCWSTR name, DWORD merit) override
     {
         return Add(clsid, name, merit, 1);
@@ -116,37 +138,15 @@ public:
     HRESULT UnregisterFilter(CLSID filter) override { return Remove(filter); }
 };
 
-template <class T> class Factory : public platform::ComObject<IClassFactory> {
-public:
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
-    {
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto* mapper = new T;
-        const HRESULT hr = mapper->QueryInterface(riid, ppv);
-        mapper->Release();
-        return hr;
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
+template <class T> CUnknown* Create(IUnknown* outer, HRESULT*)
+{
+    return new T(outer);
+}
 
 } // namespace
 
-TW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
-{
-    IClassFactory* factory = nullptr;
-    if (clsid == CLSID_FilterMapper2)
-        factory = new Factory<Mapper2>;
-    else if (clsid == CLSID_FilterMapper)
-        factory = new Factory<Mapper1>;
-    else
-        return CLASS_E_CLASSNOTAVAILABLE;
-    const HRESULT hr = factory->QueryInterface(riid, ppv);
-    factory->Release();
-    return hr;
-}
-
-TW_EXPORT HRESULT DllCanUnloadNow()
-{
-    return S_OK;
-}
+CFactoryTemplate g_Templates[] = {
+    {L"Fake filter mapper 2", &CLSID_FilterMapper2, Create<Mapper2>, nullptr, nullptr},
+    {L"Fake filter mapper", &CLSID_FilterMapper, Create<Mapper1>, nullptr, nullptr},
+};
+int g_cTemplates = std::size(g_Templates);

@@ -1,8 +1,7 @@
 // An in-process server built on the base classes the way the keying filter's is: a filter with
-// registration data and a plain object without, and the five exported entry points.
-#include "platform/strmbase/AMovieDllRegisterServer2.h"
+// registration data and a plain object without, behind the standard entry points.
 #include "platform/strmbase/CBaseFilter.h"
-#include "platform/strmbase/DllEntry.h"
+#include "platform/strmbase/CFactoryTemplate.h"
 #include "tests/platform/strmbase/TestServerClasses.h"
 
 #include <new>
@@ -53,24 +52,3 @@ CFactoryTemplate g_Templates[] = {
     {kServedObjectName, &CLSID_ServedObject, Create<ServedObject>, nullptr, nullptr},
 };
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
-
-TW_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
-{
-    return DllEntryPoint(module, reason, reserved);
-}
-TW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
-{
-    return AMovieDllGetClassObject(clsid, riid, ppv);
-}
-TW_EXPORT HRESULT DllCanUnloadNow()
-{
-    return AMovieDllCanUnloadNow();
-}
-TW_EXPORT HRESULT DllRegisterServer()
-{
-    return AMovieDllRegisterServer2(TRUE);
-}
-TW_EXPORT HRESULT DllUnregisterServer()
-{
-    return AMovieDllRegisterServer2(FALSE);
-}

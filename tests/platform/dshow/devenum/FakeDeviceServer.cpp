@@ -5,9 +5,8 @@
 #include "platform/com/ComApi.h"
 #include "platform/com/PropertyBag.h"
 #include "platform/dshow/Capture.h"
-#include "platform/strmbase/AMovieDllRegisterServer2.h"
 #include "platform/strmbase/CBaseFilter.h"
-#include "platform/strmbase/DllEntry.h"
+#include "platform/strmbase/CFactoryTemplate.h"
 #include "tests/platform/dshow/devenum/FakeDeviceClasses.h"
 
 #include <iterator>
@@ -91,28 +90,3 @@ CFactoryTemplate g_Templates[] = {
     {L"Fake webcam", &CLSID_V4l2CaptureSource, CreateFakeDevice, nullptr, nullptr},
 };
 int g_cTemplates = std::size(g_Templates);
-
-TW_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
-{
-    return DllEntryPoint(module, reason, reserved);
-}
-
-TW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
-{
-    return AMovieDllGetClassObject(clsid, riid, ppv);
-}
-
-TW_EXPORT HRESULT DllCanUnloadNow()
-{
-    return AMovieDllCanUnloadNow();
-}
-
-TW_EXPORT HRESULT DllRegisterServer()
-{
-    return AMovieDllRegisterServer2(TRUE);
-}
-
-TW_EXPORT HRESULT DllUnregisterServer()
-{
-    return AMovieDllRegisterServer2(FALSE);
-}
