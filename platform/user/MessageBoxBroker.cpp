@@ -23,7 +23,7 @@ int MessageBoxBroker::Show(HWND owner, std::wstring text, std::wstring caption, 
     {
         std::lock_guard lock(m_mutex);
         hook = m_hook;
-        presenter = m_presenter;
+        presenter = m_releaseScopes > 0 ? nullptr : m_presenter;
         if (!hook && presenter) {
             box = std::make_shared<PendingMessageBox>(owner, std::move(text), std::move(caption), type);
             m_waiting.push_back(box);
@@ -75,6 +75,21 @@ void MessageBoxBroker::ReleaseWaiting()
     Release(presenter, waiting);
 }
 
+void MessageBoxBroker::BeginRelease()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_releaseScopes;
+    }
+    ReleaseWaiting();
+}
+
+void MessageBoxBroker::EndRelease()
+{
+    std::lock_guard lock(m_mutex);
+    --m_releaseScopes;
+}
+
 void MessageBoxBroker::Release(const std::shared_ptr<MessageBoxPresenter>& presenter,
     const std::vector<std::shared_ptr<PendingMessageBox>>& boxes)
 {
@@ -92,6 +107,16 @@ void SetMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> presenter)
 void ReleaseWaitingMessageBoxes()
 {
     MessageBoxBroker::Instance().ReleaseWaiting();
+}
+
+MessageBoxReleaseScope::MessageBoxReleaseScope()
+{
+    MessageBoxBroker::Instance().BeginRelease();
+}
+
+MessageBoxReleaseScope::~MessageBoxReleaseScope()
+{
+    MessageBoxBroker::Instance().EndRelease();
 }
 
 void SetMessageBoxHook(MessageBoxHook hook)

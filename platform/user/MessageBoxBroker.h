@@ -20,6 +20,9 @@ public:
     void SetPresenter(std::shared_ptr<MessageBoxPresenter> presenter);
     void SetHook(MessageBoxHook hook);
     void ReleaseWaiting();
+    // A release scope begins or ends.
+    void BeginRelease();
+    void EndRelease();
 
 private:
     MessageBoxBroker() = default;
@@ -32,6 +35,8 @@ private:
     std::shared_ptr<MessageBoxPresenter> m_presenter;
     std::shared_ptr<const MessageBoxHook> m_hook;
     std::vector<std::shared_ptr<PendingMessageBox>> m_waiting;
+    // Release scopes alive: boxes are answered at once while it is above 0.
+    int m_releaseScopes = 0;
 };
 
 } // namespace platform

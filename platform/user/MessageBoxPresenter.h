@@ -32,6 +32,18 @@ void SetMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> presenter);
 // [any thread] Answers every waiting box IDOK at once and has the presenter close it.
 void ReleaseWaitingMessageBoxes();
 
+// [any thread] While one lives, every waiting box is answered IDOK and a box raised meanwhile
+// is answered IDOK at once, written to standard error instead of shown. A graph holds one
+// while it stops its streams: a streaming thread must never wait on a box that the stopping
+// thread, often the UI thread itself, would have to show.
+class MessageBoxReleaseScope {
+public:
+    MessageBoxReleaseScope();
+    ~MessageBoxReleaseScope();
+    MessageBoxReleaseScope(const MessageBoxReleaseScope&) = delete;
+    MessageBoxReleaseScope& operator=(const MessageBoxReleaseScope&) = delete;
+};
+
 // [any thread] A hook that sees every box before any presenter and answers it on the calling
 // thread; null removes it. For tests: see MessageBoxRecorder.
 using MessageBoxHook

@@ -5,6 +5,7 @@
 #include "platform/dshow/graph/PinQueries.h"
 #include "platform/dshow/graph/SystemClock.h"
 #include "platform/strmbase/CEnumReferences.h"
+#include "platform/user/MessageBoxPresenter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -137,8 +138,10 @@ HRESULT FilterGraph::RemoveFilter(IBaseFilter* filter)
     // The graph's reference goes last, after the filter has left.
     const Member member = std::move(*found);
     m_filters.erase(found);
-    if (m_state != State_Stopped)
+    if (m_state != State_Stopped) {
+        const platform::MessageBoxReleaseScope stopping;
         member.filter->Stop();
+    }
     Leave(member);
     return S_OK;
 }
@@ -282,6 +285,8 @@ std::vector<ComPtr<IBaseFilter>> FilterGraph::DownstreamFirst() const
 
 HRESULT FilterGraph::StopFilters()
 {
+    // A streaming thread waiting on a message box would hold up the stop for good.
+    const platform::MessageBoxReleaseScope stopping;
     std::vector<ComPtr<IBaseFilter>> order = DownstreamFirst();
     std::reverse(order.begin(), order.end());
     HRESULT result = S_OK;

@@ -7,6 +7,7 @@
 #include "platform/com/ServerRegistration.h"
 #include "platform/dshow/Graph.h"
 #include "platform/dshow/graph/FilterRegistry.h"
+#include "platform/user/MessageBoxPresenter.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/platform/gdiplus/PictureWriter.h"
 #include "tests/support/IsolatedEnvironment.h"
@@ -15,6 +16,7 @@
 #include "tests/support/filters/TestVideo.h"
 
 #include <dlfcn.h>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace testfilters;
@@ -293,6 +295,57 @@ TEST_F(FilterGraph, KeysTheGreenScreenAboveTheBand)
     for (LONG y = 0; y < band; ++y)
         for (LONG x = 0; x < kWidth; ++x)
             EXPECT_NE(pixel(x, y), background) << x << "," << y;
+}
+
+// A user interface that shows boxes but whose user never answers them.
+class UnansweredPresenter : public platform::MessageBoxPresenter {
+public:
+    void Present(const std::shared_ptr<platform::PendingMessageBox>&) override
+    {
+        std::call_once(m_once, [this] { m_presented.set_value(); });
+    }
+    void Dismiss(const std::shared_ptr<platform::PendingMessageBox>&) override { m_dismissed = true; }
+
+    std::future<void> Presented() { return m_presented.get_future(); }
+    bool Dismissed() const { return m_dismissed; }
+
+private:
+    std::once_flag m_once;
+    std::promise<void> m_presented;
+    std::atomic<bool> m_dismissed = false;
+};
+
+TEST_F(FilterGraph, StoppingNeverWaitsForTheBackgroundBox)
+{
+    platform::SetMessageBoxHook(nullptr);
+    auto presenter = std::make_shared<UnansweredPresenter>();
+    auto presented = presenter->Presented();
+    platform::SetMessageBoxPresenter(presenter);
+    auto effect = m_filter.As<IIPEffect>();
+    BSTR missing = SysAllocString((Root() / "missing.jpg").wstring().c_str());
+    effect->SetBackground(missing, missing, 0, 0, 100, 100, 100);
+    SysFreeString(missing);
+
+    TestSourceOptions options;
+    options.frameCount = 1000000;
+    auto source = TestPushSource::Create(options);
+    auto sink = RecordingSink::Create();
+    ASSERT_EQ(m_graph->AddFilter(source.Get(), L"Source Filter"), S_OK);
+    ASSERT_EQ(m_graph->AddFilter(m_filter.Get(), L"Transform Filter"), S_OK);
+    ASSERT_EQ(m_graph->AddFilter(sink.Get(), L"Sink"), S_OK);
+    ComPtr<IPin> in, out;
+    ASSERT_EQ(m_filter->FindPin(L"XForm In", in.Receive()), S_OK);
+    ASSERT_EQ(m_filter->FindPin(L"XForm Out", out.Receive()), S_OK);
+    ASSERT_EQ(m_graph->Connect(source->OutputPin(), in.Get()), S_OK);
+    ASSERT_EQ(m_graph->Connect(out.Get(), sink->InputPin()), S_OK);
+    auto control = m_graph.As<IMediaControl>();
+    ASSERT_EQ(control->Run(), S_OK);
+    // The first frame's failed load holds the streaming thread on the box.
+    presented.wait();
+
+    EXPECT_EQ(control->Stop(), S_OK);
+    EXPECT_TRUE(presenter->Dismissed());
+    platform::SetMessageBoxPresenter(nullptr);
 }
 
 TEST_F(FilterGraph, IntelligentConnectNeverInsertsTheFilter)

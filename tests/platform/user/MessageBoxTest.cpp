@@ -167,6 +167,26 @@ TEST_F(MessageBoxTest, ReleaseAnswersWaitingCallersOkAndClosesTheirBoxes)
     EXPECT_EQ(presenter->Dismissed().size(), 1u);
 }
 
+TEST_F(MessageBoxTest, ReleaseScopeAnswersWaitingAndNewBoxesUntilItEnds)
+{
+    auto presenter = std::make_shared<QueuedPresenter>(IDCANCEL, false);
+    platform::SetMessageBoxPresenter(presenter);
+    auto waiting = std::async(std::launch::async, [] { return MessageBoxW(nullptr, L"stuck", L"c", MB_OK); });
+    presenter->WaitForShownBox();
+    {
+        const platform::MessageBoxReleaseScope stopping;
+        EXPECT_EQ(waiting.get(), IDOK);
+        // Raised while the scope lives: answered at once, never presented.
+        auto during = std::async(std::launch::async, [] { return MessageBoxW(nullptr, L"late", L"c", MB_OK); });
+        EXPECT_EQ(during.get(), IDOK);
+    }
+    EXPECT_EQ(presenter->Dismissed().size(), 1u);
+    // After the scope, boxes are shown and wait for the user again.
+    auto next = std::make_shared<QueuedPresenter>(IDCANCEL);
+    platform::SetMessageBoxPresenter(next);
+    EXPECT_EQ(MessageBoxW(nullptr, L"again", L"c", MB_OKCANCEL), IDCANCEL);
+}
+
 TEST_F(MessageBoxTest, RemovingThePresenterReleasesItsWaitingBoxes)
 {
     auto presenter = std::make_shared<QueuedPresenter>(IDCANCEL, false);
