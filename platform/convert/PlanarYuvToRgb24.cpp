@@ -1,7 +1,7 @@
 // The two 4:2:0 layouts webcams use: NV12 (interleaved chroma plane) and I420 (two chroma
 // planes). Each chroma row serves two luma rows.
 #include "platform/convert/ConvertKernels.h"
-#include "platform/convert/YuvToRgb.h"
+#include "platform/convert/SimdLevel.h"
 
 namespace platform {
 
@@ -29,10 +29,11 @@ bool Nv12ToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
     if (source.size < static_cast<uint64_t>(needed))
         return false;
     const size_t outRow = static_cast<size_t>(w) * 3;
+    const RowKernels& rows = ActiveRowKernels();
     for (int y = 0; y < h; ++y) {
         const uint8_t* luma = source.data + stride * y;
         const uint8_t* chroma = source.data + chromaOffset + stride * (y / 2);
-        yuv::ConvertRow<1, 2>(luma, chroma, chroma + 1, w, rgb24 + outRow * static_cast<size_t>(h - 1 - y));
+        rows.nv12(luma, chroma, w, rgb24 + outRow * static_cast<size_t>(h - 1 - y));
     }
     return true;
 }
@@ -53,10 +54,11 @@ bool I420ToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
     if (source.size < static_cast<uint64_t>(needed))
         return false;
     const size_t outRow = static_cast<size_t>(w) * 3;
+    const RowKernels& rows = ActiveRowKernels();
     for (int y = 0; y < h; ++y) {
         const uint8_t* luma = source.data + stride * y;
         const int64_t chromaRow = chromaStride * (y / 2);
-        yuv::ConvertRow<1, 1>(luma, source.data + uOffset + chromaRow, source.data + vOffset + chromaRow, w,
+        rows.i420(luma, source.data + uOffset + chromaRow, source.data + vOffset + chromaRow, w,
             rgb24 + outRow * static_cast<size_t>(h - 1 - y));
     }
     return true;

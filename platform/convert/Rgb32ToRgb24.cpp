@@ -1,4 +1,5 @@
 #include "platform/convert/ConvertKernels.h"
+#include "platform/convert/SimdLevel.h"
 
 namespace platform {
 
@@ -14,16 +15,10 @@ bool Rgb32ToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
         || rgb24Size < Rgb24FrameBytes(w, h))
         return false;
     const size_t outRow = static_cast<size_t>(w) * 3;
+    const RowKernels& rows = ActiveRowKernels();
     // Both sides are bottom-up: row y maps to row y.
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* in = source.data + stride * y;
-        uint8_t* out = rgb24 + outRow * static_cast<size_t>(y);
-        for (int x = 0; x < w; ++x) {
-            out[3 * x + 0] = in[4 * x + 0];
-            out[3 * x + 1] = in[4 * x + 1];
-            out[3 * x + 2] = in[4 * x + 2];
-        }
-    }
+    for (int y = 0; y < h; ++y)
+        rows.rgb32(source.data + stride * y, w, rgb24 + outRow * static_cast<size_t>(y));
     return true;
 }
 

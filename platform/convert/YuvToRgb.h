@@ -5,6 +5,14 @@
 // A row goes through in chunks of plain arrays: gather (format specific), convert, pack.
 // Each stage is a unit-stride loop the compiler vectorises, which the interleaved formats
 // in one loop would not allow.
+//
+// The vector row kernels evaluate the same sums exactly in 16-bit lanes. With y' = Y - 16,
+// d = U - 128, e = V - 128 and t = 42 y' + 128, each sum splits into 256 a + r with a and r
+// both within 16 bits, and (256 a + r) >> 8 == a + (r >> 8):
+//   blue   298 y' + 128 + 516 d          = 256 (y' + 2 d) + (t + 4 d)
+//   green  298 y' + 128 - 100 d - 208 e  = 256 (y' - e)   + (t - 100 d + 48 e)
+//   red    298 y' + 128 + 409 e          = 256 (y' + e)   + (t + 153 e)
+// |r| stays below 29600; saturating the results to bytes is the clamp.
 #include <algorithm>
 #include <cstdint>
 

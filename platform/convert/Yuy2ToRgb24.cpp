@@ -1,5 +1,5 @@
 #include "platform/convert/ConvertKernels.h"
-#include "platform/convert/YuvToRgb.h"
+#include "platform/convert/SimdLevel.h"
 
 namespace platform {
 
@@ -15,10 +15,11 @@ bool Yuy2ToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
         || rgb24Size < Rgb24FrameBytes(w, h))
         return false;
     const size_t outRow = static_cast<size_t>(w) * 3;
+    const RowKernels& rows = ActiveRowKernels();
     for (int y = 0; y < h; ++y) {
         const uint8_t* in = source.data + stride * y;
         // Top-down in, bottom-up out.
-        yuv::ConvertRow<2, 4>(in, in + 1, in + 3, w, rgb24 + outRow * static_cast<size_t>(h - 1 - y));
+        rows.yuy2(in, w, rgb24 + outRow * static_cast<size_t>(h - 1 - y));
     }
     return true;
 }
