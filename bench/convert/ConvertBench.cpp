@@ -1,6 +1,9 @@
-// Each converter on one frame, beside a plain copy of an RGB24 frame of the same size.
+// Each converter on one frame, beside a plain copy of an RGB24 frame of the same size: the
+// raw formats at the level this processor runs, and again at the slower levels it falls
+// back to elsewhere.
 #include "bench/FrameCopy.h"
 #include "platform/convert/FormatConverters.h"
+#include "platform/convert/SimdLevel.h"
 
 #include <turbojpeg.h>
 #include <vector>
@@ -66,6 +69,16 @@ void BM_Convert(benchmark::State& state, const char* name)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
 
+void BM_ConvertAtLevel(benchmark::State& state, const char* name, platform::SimdLevel level)
+{
+    if (!platform::ForceSimdLevel(level)) {
+        state.SkipWithError("this processor lacks the level");
+        return;
+    }
+    BM_Convert(state, name);
+    platform::ForceSimdLevel(platform::BestSimdLevel());
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
@@ -79,3 +92,13 @@ BENCHMARK_CAPTURE(BM_Convert, Mjpg, "MJPG")->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Convert, Rgb32, "RGB32")->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Convert, Nv12, "NV12")->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Convert, I420, "I420")->Apply(Sizes);
+
+using platform::SimdLevel;
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Yuy2Scalar, "YUY2", SimdLevel::Scalar)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Yuy2Ssse3, "YUY2", SimdLevel::Ssse3)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Rgb32Scalar, "RGB32", SimdLevel::Scalar)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Rgb32Ssse3, "RGB32", SimdLevel::Ssse3)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Nv12Scalar, "NV12", SimdLevel::Scalar)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Nv12Ssse3, "NV12", SimdLevel::Ssse3)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, I420Scalar, "I420", SimdLevel::Scalar)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, I420Ssse3, "I420", SimdLevel::Ssse3)->Apply(Sizes);

@@ -167,21 +167,23 @@ TW_AVX2 void I420Row(const uint8_t* y, const uint8_t* u, const uint8_t* v, int w
 TW_AVX2 void Rgb32Row(const uint8_t* bgrx, int width, uint8_t* bgr)
 {
     const __m256i drop = Load(kDropFourth);
-    // The 24 bytes left in dwords 0-2 and 4-6 moved together.
-    const __m256i compact = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    // After the byte shuffle each register holds 24 bytes in dwords 0-2 and 4-6; these moves
+    // line them up so that three blends give the 96 bytes of 32 pixels.
+    const __m256i first = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    const __m256i second = _mm256_setr_epi32(2, 4, 5, 6, 3, 3, 0, 1);
+    const __m256i third = _mm256_setr_epi32(5, 6, 3, 3, 0, 1, 2, 4);
+    const __m256i fourth = _mm256_setr_epi32(3, 3, 0, 1, 2, 4, 5, 6);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
-        __m256i packed[4];
-        for (int i = 0; i < 4; ++i)
-            packed[i] = _mm256_permutevar8x32_epi32(
-                _mm256_shuffle_epi8(LoadU(bgrx + 4 * x + 32 * i), drop), compact);
-        // Each store of 24 bytes carries 8 spare ones the next store overwrites; the last
-        // store is split so that nothing lands past the 96 bytes.
-        uint8_t* out = bgr + 3 * x;
-        for (int i = 0; i < 3; ++i)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 24 * i), packed[i]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 72), _mm256_castsi256_si128(packed[3]));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 88), _mm256_extracti128_si256(packed[3], 1));
+        const uint8_t* in = bgrx + 4 * x;
+        const __m256i p0 = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(LoadU(in), drop), first);
+        const __m256i p1 = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(LoadU(in + 32), drop), second);
+        const __m256i p2 = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(LoadU(in + 64), drop), third);
+        const __m256i p3 = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(LoadU(in + 96), drop), fourth);
+        auto* out = reinterpret_cast<__m256i*>(bgr + 3 * x);
+        _mm256_storeu_si256(out, _mm256_blend_epi32(p0, p1, 0xc0));
+        _mm256_storeu_si256(out + 1, _mm256_blend_epi32(p1, p2, 0xf0));
+        _mm256_storeu_si256(out + 2, _mm256_blend_epi32(p2, p3, 0xfc));
     }
     if (x < width)
         ScalarRowKernels().rgb32(bgrx + 4 * x, width - x, bgr + 3 * x);
