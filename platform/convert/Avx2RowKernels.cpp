@@ -11,21 +11,7 @@ namespace platform {
 
 namespace {
 
-using shuffle::ByteShuffle;
-
-constexpr ByteShuffle kYuy2U = shuffle::SpreadChroma(1, 1, 4);
-constexpr ByteShuffle kYuy2V = shuffle::SpreadChroma(3, 3, 4);
-// NV12 loads 32 bytes of U V pairs: each 128 bits serves its own 16 pixels.
-constexpr ByteShuffle kNv12U[2] = {shuffle::SpreadChroma(0, 0, 2), shuffle::SpreadChroma(8, 8, 2)};
-constexpr ByteShuffle kNv12V[2] = {shuffle::SpreadChroma(1, 1, 2), shuffle::SpreadChroma(9, 9, 2)};
-// I420 broadcasts 16 samples to both halves.
-constexpr ByteShuffle kI420[2] = {shuffle::SpreadChroma(0, 8, 1), shuffle::SpreadChroma(4, 12, 1)};
-constexpr ByteShuffle kTriplets[3][3] = {
-    {shuffle::PackTriplets(0, 0), shuffle::PackTriplets(0, 1), shuffle::PackTriplets(0, 2)},
-    {shuffle::PackTriplets(1, 0), shuffle::PackTriplets(1, 1), shuffle::PackTriplets(1, 2)},
-    {shuffle::PackTriplets(2, 0), shuffle::PackTriplets(2, 1), shuffle::PackTriplets(2, 2)},
-};
-constexpr ByteShuffle kDropFourth = shuffle::DropFourthBytes();
+using namespace shuffle;
 
 TW_AVX2 inline __m256i Load(const ByteShuffle& s)
 {
@@ -52,7 +38,7 @@ struct Multipliers {
     __m256i k42, k48, k100, k153;
 };
 
-TW_AVX2 inline __m256i Opaque(short k)
+TW_AVX2 inline __m256i Opaque(int16_t k)
 {
     __m256i v = _mm256_set1_epi16(k);
     asm("" : "+x"(v));
@@ -113,6 +99,7 @@ TW_AVX2 void Yuy2Row(const uint8_t* yuy2, int width, uint8_t* bgr)
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const uint8_t* p = yuy2 + 2 * x;
+        // Pixels 0-7 with 16-23, and 8-15 with 24-31.
         const __m256i q0 = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadU128(p)), LoadU128(p + 32), 1);
         const __m256i q1
             = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadU128(p + 16)), LoadU128(p + 48), 1);
@@ -133,6 +120,7 @@ TW_AVX2 void Nv12Row(const uint8_t* y, const uint8_t* uv, int width, uint8_t* bg
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const __m256i luma = LoadU(y + x);
+        // 16 U V pairs: each 128 bits serves its own 16 pixels.
         const __m256i chroma = LoadU(uv + x);
         ConvertAndStore(
             YuvToBgr(_mm256_unpacklo_epi8(luma, zero), _mm256_shuffle_epi8(chroma, Load(kNv12U[0])),
@@ -152,6 +140,7 @@ TW_AVX2 void I420Row(const uint8_t* y, const uint8_t* u, const uint8_t* v, int w
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const __m256i luma = LoadU(y + x);
+        // 16 samples of each chroma row in both halves.
         const __m256i cu = _mm256_broadcastsi128_si256(LoadU128(u + x / 2));
         const __m256i cv = _mm256_broadcastsi128_si256(LoadU128(v + x / 2));
         ConvertAndStore(YuvToBgr(_mm256_unpacklo_epi8(luma, zero), _mm256_shuffle_epi8(cu, Load(kI420[0])),

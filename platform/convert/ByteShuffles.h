@@ -49,4 +49,18 @@ constexpr ByteShuffle DropFourthBytes()
     return s;
 }
 
+// The shuffles of the row kernels. Each 128 bits of a register is shuffled alike except
+// in I420, whose 16 chroma samples fill both halves of an AVX2 register.
+inline constexpr ByteShuffle kYuy2U = SpreadChroma(1, 1, 4);
+inline constexpr ByteShuffle kYuy2V = SpreadChroma(3, 3, 4);
+inline constexpr ByteShuffle kNv12U[2] = {SpreadChroma(0, 0, 2), SpreadChroma(8, 8, 2)};
+inline constexpr ByteShuffle kNv12V[2] = {SpreadChroma(1, 1, 2), SpreadChroma(9, 9, 2)};
+inline constexpr ByteShuffle kI420[2] = {SpreadChroma(0, 8, 1), SpreadChroma(4, 12, 1)};
+inline constexpr ByteShuffle kTriplets[3][3] = {
+    {PackTriplets(0, 0), PackTriplets(0, 1), PackTriplets(0, 2)},
+    {PackTriplets(1, 0), PackTriplets(1, 1), PackTriplets(1, 2)},
+    {PackTriplets(2, 0), PackTriplets(2, 1), PackTriplets(2, 2)},
+};
+inline constexpr ByteShuffle kDropFourth = DropFourthBytes();
+
 } // namespace platform::shuffle

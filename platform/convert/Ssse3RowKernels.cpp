@@ -11,19 +11,7 @@ namespace platform {
 
 namespace {
 
-using shuffle::ByteShuffle;
-
-constexpr ByteShuffle kYuy2U = shuffle::SpreadChroma(1, 1, 4);
-constexpr ByteShuffle kYuy2V = shuffle::SpreadChroma(3, 3, 4);
-constexpr ByteShuffle kNv12U[2] = {shuffle::SpreadChroma(0, 0, 2), shuffle::SpreadChroma(8, 8, 2)};
-constexpr ByteShuffle kNv12V[2] = {shuffle::SpreadChroma(1, 1, 2), shuffle::SpreadChroma(9, 9, 2)};
-constexpr ByteShuffle kI420[2] = {shuffle::SpreadChroma(0, 0, 1), shuffle::SpreadChroma(4, 4, 1)};
-constexpr ByteShuffle kTriplets[3][3] = {
-    {shuffle::PackTriplets(0, 0), shuffle::PackTriplets(0, 1), shuffle::PackTriplets(0, 2)},
-    {shuffle::PackTriplets(1, 0), shuffle::PackTriplets(1, 1), shuffle::PackTriplets(1, 2)},
-    {shuffle::PackTriplets(2, 0), shuffle::PackTriplets(2, 1), shuffle::PackTriplets(2, 2)},
-};
-constexpr ByteShuffle kDropFourth = shuffle::DropFourthBytes();
+using namespace shuffle;
 
 TW_SSSE3 inline __m128i Load(const ByteShuffle& s)
 {
@@ -45,7 +33,7 @@ struct Multipliers {
     __m128i k42, k48, k100, k153;
 };
 
-TW_SSSE3 inline __m128i Opaque(short k)
+TW_SSSE3 inline __m128i Opaque(int16_t k)
 {
     __m128i v = _mm_set1_epi16(k);
     asm("" : "+x"(v));
