@@ -6,52 +6,14 @@
 #include "platform/strmbase/CTransformFilter.h"
 #include "platform/strmbase/CTransformInputPin.h"
 #include "platform/strmbase/CTransformOutputPin.h"
+#include "tests/support/filters/CopyTransform.h"
 #include "tests/support/filters/TestPushSource.h"
 
-#include <algorithm>
 
 namespace {
 
-constexpr CLSID CLSID_BenchCopy {
-    0x1e2d3c4b, 0x5a69, 0x4788, {0x96, 0xa5, 0xb4, 0xc3, 0xd2, 0xe1, 0xf0, 0x01}};
 constexpr CLSID CLSID_BenchRenderer {
     0x1e2d3c4b, 0x5a69, 0x4788, {0x96, 0xa5, 0xb4, 0xc3, 0xd2, 0xe1, 0xf0, 0x02}};
-
-class CopyTransform : public CTransformFilter {
-public:
-    CopyTransform()
-        : CTransformFilter(L"Copy", nullptr, CLSID_BenchCopy)
-    {
-    }
-    HRESULT CheckInputType(const CMediaType*) override { return S_OK; }
-    HRESULT CheckTransform(const CMediaType* in, const CMediaType* out) override
-    {
-        return *in == *out ? S_OK : E_FAIL;
-    }
-    HRESULT GetMediaType(int position, CMediaType* type) override
-    {
-        if (position != 0)
-            return VFW_S_NO_MORE_ITEMS;
-        *type = m_input->CurrentMediaType();
-        return S_OK;
-    }
-    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override
-    {
-        props->cBuffers = 1;
-        props->cbBuffer = static_cast<LONG>(m_input->CurrentMediaType().GetSampleSize());
-        ALLOCATOR_PROPERTIES actual {};
-        return allocator->SetProperties(props, &actual);
-    }
-    HRESULT Transform(IMediaSample* in, IMediaSample* out) override
-    {
-        BYTE* from = nullptr;
-        BYTE* to = nullptr;
-        in->GetPointer(&from);
-        out->GetPointer(&to);
-        std::copy(from, from + in->GetActualDataLength(), to);
-        return out->SetActualDataLength(in->GetActualDataLength());
-    }
-};
 
 class NullRenderer : public CBaseFilter {
 public:
@@ -83,7 +45,7 @@ void BM_TransformFramePath(benchmark::State& state)
     options.width = width;
     options.height = height;
     auto source = testfilters::TestPushSource::Create(options);
-    auto transform = ComPtr<CopyTransform>::AddRef(new CopyTransform);
+    auto transform = ComPtr<testfilters::CopyTransform>::AddRef(new testfilters::CopyTransform);
     auto renderer = ComPtr<NullRenderer>::AddRef(new NullRenderer);
     IPin* rendererPin = renderer->GetPin(0);
     if (source->OutputPin()->Connect(transform->InputPin(), nullptr) != S_OK

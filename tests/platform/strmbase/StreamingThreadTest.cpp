@@ -3,6 +3,7 @@
 #include "platform/strmbase/CTransformFilter.h"
 #include "platform/strmbase/CTransformInputPin.h"
 #include "platform/strmbase/CTransformOutputPin.h"
+#include "tests/support/filters/CopyTransform.h"
 #include "tests/support/filters/RecordingSink.h"
 #include "tests/support/filters/TestPushSource.h"
 
@@ -11,47 +12,6 @@
 using namespace testfilters;
 
 namespace {
-
-constexpr CLSID CLSID_CopyTransform {
-    0x3c1d8a55, 0x7f0e, 0x4b6a, {0x9d, 0x21, 0x50, 0x8e, 0x7a, 0x11, 0xc4, 0x03}};
-
-// Passes frames through unchanged.
-class CopyTransform : public CTransformFilter {
-public:
-    CopyTransform()
-        : CTransformFilter(L"Copy", nullptr, CLSID_CopyTransform)
-    {
-    }
-    HRESULT CheckInputType(const CMediaType*) override { return S_OK; }
-    HRESULT CheckTransform(const CMediaType* in, const CMediaType* out) override
-    {
-        return *in == *out ? S_OK : E_FAIL;
-    }
-    HRESULT GetMediaType(int position, CMediaType* type) override
-    {
-        if (position != 0)
-            return VFW_S_NO_MORE_ITEMS;
-        *type = m_input->CurrentMediaType();
-        return S_OK;
-    }
-    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override
-    {
-        props->cBuffers = 1;
-        props->cbBuffer = static_cast<LONG>(m_input->CurrentMediaType().GetSampleSize());
-        ALLOCATOR_PROPERTIES actual {};
-        return allocator->SetProperties(props, &actual);
-    }
-    // [streaming thread]
-    HRESULT Transform(IMediaSample* in, IMediaSample* out) override
-    {
-        BYTE* from = nullptr;
-        BYTE* to = nullptr;
-        in->GetPointer(&from);
-        out->GetPointer(&to);
-        std::copy(from, from + in->GetActualDataLength(), to);
-        return out->SetActualDataLength(in->GetActualDataLength());
-    }
-};
 
 TEST(StreamingThread, StopFreesASourceWaitingForABufferWhicheverFilterStopsFirst)
 {
