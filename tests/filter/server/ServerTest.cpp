@@ -10,7 +10,7 @@
 #include "platform/user/MessageBoxPresenter.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/platform/gdiplus/PictureWriter.h"
-#include "tests/support/IsolatedEnvironment.h"
+#include "tests/support/ServerEnvironment.h"
 #include "tests/support/filters/RecordingSink.h"
 #include "tests/support/filters/TestPushSource.h"
 #include "tests/support/filters/TestVideo.h"
@@ -25,20 +25,12 @@ namespace {
 
 constexpr CLSID CLSID_Unknown {0x5d0c4e11, 0x2b7a, 0x4c3e, {0x9f, 0x10, 0x6e, 0x21, 0x44, 0x8a, 0x03, 0x99}};
 
-class FilterServer : public testsupport::IsolatedEnvironment {
+class FilterServer : public testsupport::ServerEnvironment {
 protected:
-    void SetUp() override
+    // The mapper that registration talks to lives in the graph server.
+    FilterServer()
+        : ServerEnvironment({TW_GRAPH_SERVER})
     {
-        IsolatedEnvironment::SetUp();
-        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
-        // The mapper that registration talks to lives in the graph server.
-        ASSERT_EQ(platform::RegisterServerLibrary(TW_GRAPH_SERVER, false), S_OK);
-    }
-    void TearDown() override
-    {
-        CoFreeUnusedLibraries();
-        CoUninitialize();
-        IsolatedEnvironment::TearDown();
     }
 
     static HRESULT Register(bool unregister = false)

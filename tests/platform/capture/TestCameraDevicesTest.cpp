@@ -9,10 +9,9 @@
 #include "platform/capture/V4l2DeviceFile.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/MapPropertyBag.h"
-#include "platform/com/ServerRegistration.h"
 #include "platform/com/Text.h"
 #include "platform/dshow/Graph.h"
-#include "tests/support/IsolatedEnvironment.h"
+#include "tests/support/ServerEnvironment.h"
 #include "tests/support/filters/RecordingSink.h"
 
 #include <algorithm>
@@ -29,21 +28,11 @@ using testfilters::RecordingSink;
 constexpr int kWidth = 32;
 constexpr int kHeight = 16;
 
-class TestCameraDevicesTest : public testsupport::IsolatedEnvironment {
+class TestCameraDevicesTest : public testsupport::ServerEnvironment {
 protected:
-    void SetUp() override
+    TestCameraDevicesTest()
+        : ServerEnvironment({TW_GRAPH_SERVER, TW_DEVENUM_SERVER, TW_CONVERTER_SERVER, TW_CAPTURE_SERVER})
     {
-        IsolatedEnvironment::SetUp();
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        for (const char* server :
-            {TW_GRAPH_SERVER, TW_DEVENUM_SERVER, TW_CONVERTER_SERVER, TW_CAPTURE_SERVER})
-            ASSERT_EQ(RegisterServerLibrary(server, false), S_OK) << server;
-    }
-    void TearDown() override
-    {
-        CoFreeUnusedLibraries();
-        CoUninitialize();
-        IsolatedEnvironment::TearDown();
     }
     std::filesystem::path Describe(const std::string& file, const std::string& text)
     {

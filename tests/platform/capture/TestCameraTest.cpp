@@ -10,12 +10,11 @@
 #include "platform/com/ComApi.h"
 #include "platform/com/MapPropertyBag.h"
 #include "platform/com/Registry.h"
-#include "platform/com/ServerRegistration.h"
 #include "platform/com/Text.h"
 #include "platform/convert/FormatConverters.h"
 #include "platform/dshow/graph/FilterRegistry.h"
 #include "tests/platform/capture/EventRecordingGraph.h"
-#include "tests/support/IsolatedEnvironment.h"
+#include "tests/support/ServerEnvironment.h"
 #include "tests/support/filters/RecordingSink.h"
 
 #include <fstream>
@@ -30,21 +29,16 @@ using testfilters::RecordingSinkOptions;
 
 constexpr HRESULT kBusy = HRESULT_FROM_WIN32(170);
 
-class TestCameraTest : public testsupport::IsolatedEnvironment {
+class TestCameraTest : public testsupport::ServerEnvironment {
 protected:
-    void SetUp() override
+    TestCameraTest()
+        : ServerEnvironment({TW_GRAPH_SERVER, TW_CAPTURE_SERVER})
     {
-        IsolatedEnvironment::SetUp();
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        ASSERT_EQ(RegisterServerLibrary(TW_GRAPH_SERVER, false), S_OK);
-        ASSERT_EQ(RegisterServerLibrary(TW_CAPTURE_SERVER, false), S_OK);
     }
     void TearDown() override
     {
         m_camera.Reset();
-        CoFreeUnusedLibraries();
-        CoUninitialize();
-        IsolatedEnvironment::TearDown();
+        ServerEnvironment::TearDown();
     }
 
     std::filesystem::path Describe(const std::string& text, const char* file = "camera.txt")

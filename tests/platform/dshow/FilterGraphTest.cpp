@@ -1,7 +1,7 @@
 #include "platform/dshow/DshowResults.h"
 #include "platform/dshow/FilterMapper.h"
 #include "platform/dshow/Graph.h"
-#include "tests/platform/dshow/GraphServerEnvironment.h"
+#include "tests/support/ServerEnvironment.h"
 #include "tests/platform/dshow/ScriptedFilter.h"
 #include "tests/platform/dshow/ScriptedFilterServer.h"
 
@@ -25,12 +25,15 @@ ULONG References(IUnknown* object)
     return object->Release();
 }
 
-class FilterGraphTest : public GraphServerEnvironment {
+class FilterGraphTest : public testsupport::ServerEnvironment {
 protected:
+    FilterGraphTest()
+        : ServerEnvironment({TW_GRAPH_SERVER, TW_SCRIPTED_FILTER_SERVER})
+    {
+    }
     void SetUp() override
     {
-        GraphServerEnvironment::SetUp();
-        ASSERT_EQ(platform::RegisterServerLibrary(TW_SCRIPTED_FILTER_SERVER, false), S_OK);
+        ServerEnvironment::SetUp();
         ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
         m_control = m_graph.As<IMediaControl>();
         ASSERT_TRUE(m_control);
@@ -39,7 +42,7 @@ protected:
     {
         m_control.Reset();
         m_graph.Reset();
-        GraphServerEnvironment::TearDown();
+        ServerEnvironment::TearDown();
     }
 
     ComPtr<ScriptedFilter> Add(const char* name, const std::vector<PinSpec>& pins)

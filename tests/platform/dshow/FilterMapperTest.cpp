@@ -5,7 +5,7 @@
 #include "platform/com/Registry.h"
 #include "platform/dshow/Graph.h"
 #include "platform/dshow/graph/FilterRegistry.h"
-#include "tests/platform/dshow/GraphServerEnvironment.h"
+#include "tests/support/ServerEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +39,21 @@ std::wstring ReadText(IPropertyBag* bag, const wchar_t* name)
     return text;
 }
 
-class FilterMapperTest : public GraphServerEnvironment {
+class FilterMapperTest : public testsupport::ServerEnvironment {
 protected:
+    FilterMapperTest()
+        : ServerEnvironment({TW_GRAPH_SERVER})
+    {
+    }
     void SetUp() override
     {
-        GraphServerEnvironment::SetUp();
+        ServerEnvironment::SetUp();
         ASSERT_EQ(CoCreateInstance(CLSID_FilterMapper2, m_mapper), S_OK);
     }
     void TearDown() override
     {
         m_mapper.Reset();
-        GraphServerEnvironment::TearDown();
+        ServerEnvironment::TearDown();
     }
 
     // The friendly names of the filters taking inputType (GUID_NULL: any), best first.

@@ -1,7 +1,7 @@
 // Graphs of streaming filters: the source's thread delivers while the test's thread runs and
 // stops the graph.
 #include "platform/dshow/Graph.h"
-#include "tests/platform/dshow/GraphServerEnvironment.h"
+#include "tests/support/ServerEnvironment.h"
 #include "tests/support/filters/RecordingSink.h"
 #include "tests/support/filters/TestPushSource.h"
 
@@ -13,8 +13,12 @@ using testfilters::TestPushSource;
 
 namespace {
 
-class StreamingGraphTest : public GraphServerEnvironment {
+class StreamingGraphTest : public testsupport::ServerEnvironment {
 protected:
+    StreamingGraphTest()
+        : ServerEnvironment({TW_GRAPH_SERVER})
+    {
+    }
     void Build(RecordingSinkOptions sinkOptions)
     {
         ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
@@ -33,7 +37,7 @@ protected:
         m_graph.Reset();
         m_source.Reset();
         m_sink.Reset();
-        GraphServerEnvironment::TearDown();
+        ServerEnvironment::TearDown();
     }
 
     ComPtr<IGraphBuilder> m_graph;

@@ -1,12 +1,11 @@
 #pragma once
 // A temporary state directory with the graph server and the converter server registered.
-#include "tests/platform/dshow/GraphServerEnvironment.h"
+#include "tests/support/ServerEnvironment.h"
 
-class ConverterServerEnvironment : public GraphServerEnvironment {
+class ConverterServerEnvironment : public testsupport::ServerEnvironment {
 protected:
-    void SetUp() override
+    ConverterServerEnvironment()
+        : ServerEnvironment({TW_GRAPH_SERVER, TW_CONVERTER_SERVER})
     {
-        GraphServerEnvironment::SetUp();
-        ASSERT_EQ(platform::RegisterServerLibrary(TW_CONVERTER_SERVER, false), S_OK);
     }
 };

@@ -2,30 +2,19 @@
 // A temporary state directory with the filter mapper, the system device enumerator and the
 // fake devices registered, and software devices registered in the video-input category as an
 // installer would: through the filter mapper, with values of their own under the instance key.
-#include "platform/com/ComApi.h"
 #include "platform/com/Registry.h"
-#include "platform/com/ServerRegistration.h"
 #include "platform/dshow/FilterMapper.h"
 #include "platform/dshow/graph/FilterRegistry.h"
 #include "tests/platform/dshow/devenum/FakeDeviceClasses.h"
-#include "tests/support/IsolatedEnvironment.h"
+#include "tests/support/ServerEnvironment.h"
 
 #include <string>
 
-class DeviceEnvironment : public testsupport::IsolatedEnvironment {
+class DeviceEnvironment : public testsupport::ServerEnvironment {
 protected:
-    void SetUp() override
+    DeviceEnvironment()
+        : ServerEnvironment({TW_GRAPH_SERVER, TW_DEVENUM_SERVER, TW_FAKE_DEVICE_SERVER})
     {
-        IsolatedEnvironment::SetUp();
-        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
-        for (const char* server : {TW_GRAPH_SERVER, TW_DEVENUM_SERVER, TW_FAKE_DEVICE_SERVER})
-            ASSERT_EQ(platform::RegisterServerLibrary(server, false), S_OK) << server;
-    }
-    void TearDown() override
-    {
-        CoFreeUnusedLibraries();
-        CoUninitialize();
-        IsolatedEnvironment::TearDown();
     }
 
     // Registers a device of class clsid under instance; values (name, text) go beside the
