@@ -9,7 +9,6 @@
 // setters only fill m_pending under m_settingsLock; each frame takes it over at its start,
 // so every other field below is the streaming thread's alone.
 #include "filter/IIPEffect.h"
-#include "filter/KeyAlpha.h"
 #include "filter/KeyingPass.h"
 #include "filter/Measurement.h"
 #include "filter/PendingSettings.h"
@@ -61,9 +60,6 @@ public:
     HRESULT ProcessFrame(IMediaSample* sample);
     // The key colour of a frame into m_keyRed, m_keyGreen, m_keyBlue. [streaming thread]
     void EstimateKeyColor(const uint8_t* frame, int32_t width, int32_t height, int32_t stride);
-    // The alpha and un-mixed foreground of one colour against the current key colour and
-    // keying values. [streaming thread]
-    KeyAlpha ComputeKeyAlpha(double red, double green, double blue) const;
 
     // One page: CLSID_KeyingFilterPropertyPage. [any thread]
     HRESULT GetPages(CAUUID* pages) override;

@@ -89,12 +89,12 @@ HRESULT CEZrgb24::GetMeasurement(
 
 void CEZrgb24::TakePendingSettings()
 {
-    // Strings swapped out here are freed after the lock.
+    // The pending strings move in; the ones they replace are freed after the lock.
     std::wstring oldPath, oldFallback, oldText;
     std::lock_guard lock(m_settingsLock);
     if (m_pending.backgroundChanged) {
-        oldPath = std::exchange(m_backgroundPath, m_pending.backgroundPath);
-        oldFallback = std::exchange(m_fallbackPath, m_pending.fallbackPath);
+        oldPath = std::exchange(m_backgroundPath, std::move(m_pending.backgroundPath));
+        oldFallback = std::exchange(m_fallbackPath, std::move(m_pending.fallbackPath));
         m_scrollBackground = m_pending.scrollBackground;
         m_showOnlyBackground = m_pending.showOnlyBackground;
         m_backgroundZoom = m_pending.backgroundZoom;
@@ -104,7 +104,7 @@ void CEZrgb24::TakePendingSettings()
         m_pending.backgroundChanged = false;
     }
     if (m_pending.messageChanged) {
-        oldText = std::exchange(m_messageText, m_pending.messageText);
+        oldText = std::exchange(m_messageText, std::move(m_pending.messageText));
         m_messageColorIndex = m_pending.messageColorIndex;
         m_showMessage = m_pending.showMessage;
         m_mirrorMessage = m_pending.mirrorMessage;

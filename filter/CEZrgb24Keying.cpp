@@ -12,12 +12,6 @@ void CEZrgb24::EstimateKeyColor(const uint8_t* frame, int32_t width, int32_t hei
     m_keyBlue = key.keyBlue;
 }
 
-KeyAlpha CEZrgb24::ComputeKeyAlpha(double red, double green, double blue) const
-{
-    return ::ComputeKeyAlpha(
-        red, green, blue, KeyColor {m_keyRed, m_keyGreen, m_keyBlue}, CurrentKeyingSettings());
-}
-
 void CEZrgb24::KeyColorStage(const uint8_t* frame, int32_t width, int32_t height)
 {
     if (!CountFrameForKeyEstimate(m_framesSinceKeyEstimate))
