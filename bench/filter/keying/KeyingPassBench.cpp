@@ -54,15 +54,7 @@ void BM_CopyAndKeyFrame(benchmark::State& state)
     }
 }
 
-void KeyingArgs(benchmark::internal::Benchmark* b)
-{
-    for (int deNoise : {0, 1})
-        for (auto [w, h] : {std::pair {640, 480}, {1280, 720}, {1920, 1080}})
-            b->Args({w, h, deNoise});
-    b->ArgNames({"width", "height", "deNoise"})->Unit(benchmark::kMillisecond);
-}
-
 } // namespace
 
 BENCHMARK(BM_FrameCopy)->Apply(FrameSizes);
-BENCHMARK(BM_CopyAndKeyFrame)->Apply(KeyingArgs);
+BENCHMARK(BM_CopyAndKeyFrame)->Apply(FrameSizesByDeNoise);

@@ -166,16 +166,8 @@ void BM_SourceFilterSink(benchmark::State& state)
         pin->Disconnect();
 }
 
-void DeNoiseArgs(benchmark::internal::Benchmark* b)
-{
-    for (int deNoise : {0, 1})
-        for (auto [w, h] : {std::pair {640, 480}, {1280, 720}, {1920, 1080}})
-            b->Args({w, h, deNoise});
-    b->ArgNames({"width", "height", "deNoise"})->Unit(benchmark::kMillisecond);
-}
-
 } // namespace
 
 BENCHMARK(BM_FrameCopy)->Apply(FrameSizes);
-BENCHMARK(BM_ProcessFrame)->Apply(DeNoiseArgs);
+BENCHMARK(BM_ProcessFrame)->Apply(FrameSizesByDeNoise);
 BENCHMARK(BM_SourceFilterSink)->Apply(FrameSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
