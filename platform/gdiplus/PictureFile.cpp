@@ -149,17 +149,25 @@ private:
     bool m_closed = false;
 };
 
+uint32_t Le32(const unsigned char* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
 // What the loaders take on trust before anything is decoded. A BMP's second header names its
 // own length, and the loader makes a buffer of that length first: the longest header there is
-// has 124 bytes, so a file claiming gigabytes is refused before the loader sees it.
+// has 124 bytes. Its count of palette colours sizes the next buffer: a palette holds at most
+// 256 colours. A file claiming gigabytes for either is refused before the loader sees it.
 bool HasSaneHeader(int fd)
 {
-    unsigned char start[18];
-    if (pread(fd, start, sizeof start, 0) != ssize_t(sizeof start) || start[0] != 'B' || start[1] != 'M')
+    unsigned char start[50] = {};
+    const ssize_t got = pread(fd, start, sizeof start, 0);
+    if (got < 18 || start[0] != 'B' || start[1] != 'M')
         return true;
-    const uint32_t headerBytes = uint32_t(start[14]) | uint32_t(start[15]) << 8 | uint32_t(start[16]) << 16
-        | uint32_t(start[17]) << 24;
-    return headerBytes >= 12 && headerBytes <= 124;
+    const uint32_t headerBytes = Le32(start + 14);
+    if (headerBytes < 12 || headerBytes > 124)
+        return false;
+    return headerBytes < 40 || Le32(start + 46) <= 256;
 }
 
 // Copies the picture into 24-bit rows; an alpha channel is dropped, the colours kept.
