@@ -259,3 +259,31 @@ TEST_F(FrameSequence, AnEmptyMessageHidesTheBandUntilTheNextSetMessage)
 }
 
 } // namespace
+
+TEST_F(FrameSequence, OnlyWholeBottomUpFramesAreWorkedOnAnythingElsePasses)
+{
+    struct Case {
+        const char* what;
+        LONG height;
+        size_t bytes;
+        bool worked;
+    };
+    constexpr size_t kWhole = 16 * 16 * 3;
+    const Case cases[] = {
+        {"whole bottom-up frame", 16, kWhole, true},
+        {"top-down frame", -16, kWhole, false},
+        {"buffer one byte short", 16, kWhole - 1, false},
+        {"empty buffer", 16, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyingFilterHarness harness(16, c.height);
+        Configure(harness.Effect(), Text(m_picture), L"Hello");
+        std::vector<uint8_t> green = UniformFrame(16, 16, 40, 180, 60);
+        green.resize(c.bytes);
+        std::vector<uint8_t> frame = green;
+        EXPECT_EQ(harness.Process(frame), S_OK);
+        EXPECT_EQ(frame != green, c.worked);
+        EXPECT_EQ(harness.Filter().m_backgroundPrepared, c.worked) << "nothing is prepared for a frame that passes";
+    }
+}
