@@ -87,8 +87,8 @@ LONG OpenStateDirectory(bool create, FileDescriptor& directory)
     return ERROR_SUCCESS;
 }
 
-LONG OpenStateFile(const FileDescriptor& directory, const char* name, off_t limit, FileDescriptor& file,
-                   struct stat& status)
+LONG OpenStateFile(
+    const FileDescriptor& directory, const char* name, off_t limit, FileDescriptor& file, struct stat& status)
 {
     file = FileDescriptor(openat(directory.Get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file)

@@ -23,7 +23,7 @@ LONG OpenStateDirectory(bool create, FileDescriptor& directory);
 // it belongs to someone else or others can write it; ERROR_BADDB (a damaged store) when it is
 // not a regular file or holds more than limit bytes.
 LONG OpenStateFile(const FileDescriptor& directory, const char* name, off_t limit, FileDescriptor& file,
-                   struct stat& status);
+    struct stat& status);
 
 // Reads an opened state file whole; ERROR_BADDB when it has grown past limit bytes.
 LONG ReadStateFile(const FileDescriptor& file, off_t limit, std::string& text);

@@ -5,6 +5,7 @@
 #include "filter/MessageBandLayout.h"
 #include "filter/MessageOverlay.h"
 #include "filter/MessageStripRenderer.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/GdiplusStartup.h"
 #include "tests/platform/gdiplus/PictureWriter.h"
 
@@ -261,6 +262,64 @@ TEST_F(MessageStripTest, TinyAndVeryWideFramesStayInsideTheStrip)
     for (int32_t x = kMessageStripWidth; x < frame.width; ++x) {
         const uint8_t* p = &frame.bytes[size_t(x) * 3];
         ASSERT_TRUE(p[0] == 200 && p[1] == 0 && p[2] == 0) << x;
+    }
+}
+
+// The strip as the drawing calls make it when given the whole of text at x = 0, and the width
+// they measure for it.
+std::pair<std::vector<uint8_t>, float> DrawnWhole(const std::wstring& text, int32_t width, int32_t height)
+{
+    const filter::MessageBandSize size = filter::MeasureMessageBand(width, height);
+    Gdiplus::Bitmap strip(kMessageStripWidth, size.stripHeight, Gdiplus::PixelFormat24bppRGB);
+    Gdiplus::Graphics graphics(&strip);
+    const Gdiplus::FontFamily family(filter::kMessageFontFamily);
+    const Gdiplus::Font font(&family, size.emSize, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+    const Gdiplus::SolidBrush band(Gdiplus::Color(255, 0, 0, 200));
+    const Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+    Gdiplus::RectF box;
+    graphics.MeasureString(text.c_str(), INT(text.size()), &font, Gdiplus::PointF(0, 0), &box);
+    graphics.FillRectangle(&band, 0, 0, kMessageStripWidth, size.messageBandHeight);
+    graphics.DrawString(text.c_str(), INT(text.size()), &font, Gdiplus::PointF(0, 0), nullptr, &white);
+    Gdiplus::BitmapData data;
+    const Gdiplus::Rect whole(0, 0, kMessageStripWidth, size.stripHeight);
+    EXPECT_EQ(
+        strip.LockBits(&whole, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat24bppRGB, &data), Gdiplus::Ok);
+    std::vector<uint8_t> pixels;
+    for (int32_t y = 0; y < size.stripHeight; ++y) {
+        const auto* row = static_cast<const uint8_t*>(data.Scan0) + ptrdiff_t(data.Stride) * y;
+        pixels.insert(pixels.end(), row, row + kMessageStripWidth * 3);
+    }
+    strip.UnlockBits(&data);
+    return {pixels, box.Width};
+}
+
+// Only what the strip can show is laid out, so a message of any length renders at a bounded
+// cost, and the strip holds exactly what drawing the whole text gives.
+TEST_F(MessageStripTest, HugeTextsDrawWhatTheWholeTextDraws)
+{
+    std::wstring wider; // some three strips wide
+    while (wider.size() < 800)
+        wider += kLong;
+    wider.resize(800);
+    std::wstring huge = wider;
+    while (huge.size() < 1000000)
+        huge += kShort;
+    struct Case {
+        const std::wstring& text;
+        const std::wstring& drawn; // drawn whole, it gives the same strip
+    };
+    const std::wstring longText = kLong;
+    for (const Case& c : {Case {longText, longText}, Case {wider, wider}, Case {huge, wider}}) {
+        SCOPED_TRACE(c.text.size());
+        const auto [expected, measured] = DrawnWhole(c.drawn, 640, 480);
+        const auto m = Render(c.text.c_str(), 1, 640, 480);
+        ASSERT_TRUE(m.pMessageStrip);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), m.pMessageStrip.get()));
+        EXPECT_TRUE(m.messageScrolling);
+        if (measured < kMessageStripWidth)
+            EXPECT_EQ(m.messageTextWidth, int32_t(measured));
+        else
+            EXPECT_GT(m.messageTextWidth, kMessageStripWidth);
     }
 }
 

@@ -30,8 +30,8 @@ LONG RegisterTestServer()
 {
     const std::wstring library = Wide(TW_TEST_SERVER);
     HKEY key = nullptr;
-    LONG result = RegCreateKeyW(HKEY_CLASSES_ROOT,
-        L"CLSID\\{5D1C6E2A-7B3F-4C8E-9A01-3E5520B7416C}\\InprocServer32", &key);
+    LONG result = RegCreateKeyW(
+        HKEY_CLASSES_ROOT, L"CLSID\\{5D1C6E2A-7B3F-4C8E-9A01-3E5520B7416C}\\InprocServer32", &key);
     if (result != ERROR_SUCCESS)
         return result;
     result = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(library.c_str()),
