@@ -246,6 +246,9 @@ HRESULT FilterGraph::Reconnect(IPin* pin)
     const Operation operation(*this);
     if (!operation)
         return VFW_E_WRONG_STATE;
+    // Connections change only while the filters are stopped.
+    if (m_state != State_Stopped)
+        return VFW_E_NOT_STOPPED;
     const ComPtr<IPin> peer = PeerOf(pin);
     if (!peer)
         return VFW_E_NOT_CONNECTED;

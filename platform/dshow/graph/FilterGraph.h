@@ -49,7 +49,7 @@ public:
     // input an input pin (VFW_E_INVALID_DIRECTION).
     HRESULT ConnectDirect(IPin* output, IPin* input, const AM_MEDIA_TYPE* type) override;
     // Breaks the pin's connection on both sides and connects the same two pins again, letting
-    // them negotiate a type anew.
+    // them negotiate a type anew. VFW_E_NOT_STOPPED unless the graph is stopped.
     HRESULT Reconnect(IPin* pin) override;
     HRESULT Disconnect(IPin* pin) override;
     HRESULT SetDefaultSyncSource() override;

@@ -1,5 +1,6 @@
 // The message band on real rendered strips: sizes, colours, centring and scrolling of the
-// text, mirroring, an empty text, and the band written to PNG files to be looked at.
+// text, mirroring, an empty text, and the band of a 1280x720 frame, written to PNG files to be
+// looked at.
 #include "filter/MessageBandColor.h"
 #include "filter/MessageBandLayout.h"
 #include "filter/MessageOverlay.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -335,18 +337,49 @@ void WritePng(const Frame& frame, const std::string& path)
         path, testpictures::Png(frame.width, frame.height, testpictures::PngKind::Rgb, rgb));
 }
 
-// Writes message_band_short.png and message_band_long.png beside the test, to be looked at:
-// white bold text on the blue band at the bottom of a 1280x720 picture.
-TEST_F(MessageStripTest, BandAt1280x720IsWrittenToPng)
+// At 1280x720 the band covers the bottom rows only, holds the white text on the blue band
+// colour (every band pixel lies between the two) and leaves the picture above untouched. The
+// frames are written to TW_PICTURE_DIR (under the build folder) to be looked at.
+TEST_F(MessageStripTest, BandAt1280x720ShowsTheTextOnlyInTheBandRows)
 {
+    std::filesystem::create_directories(TW_PICTURE_DIR);
+    const filter::BandColor blue = filter::MessageBandColor(1);
     for (const auto& [text, name] :
         {std::pair {kShort, "message_band_short.png"}, {kLong, "message_band_long.png"}}) {
+        SCOPED_TRACE(name);
         auto m = Render(text, 1, 1280, 720);
-        Frame frame(1280, 720);
+        const Frame original(1280, 720);
+        Frame frame = original;
         for (int i = 0; i < 40 && m.messageScrolling; ++i)
             filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
         Overlay(frame, m, true, false, 1);
-        WritePng(frame, name);
+        WritePng(frame, std::string(TW_PICTURE_DIR) + "/" + name);
+
+        ASSERT_EQ(m.messageBandHeight, 57);
+        size_t ink = 0;
+        int32_t firstInk = frame.width, lastInk = -1;
+        for (int32_t y = 0; y < m.messageBandHeight; ++y)
+            for (int32_t x = 0; x < frame.width; ++x) {
+                const uint8_t* p = &frame.bytes[(size_t(y) * frame.width + x) * 3];
+                // Anti-aliased white on blue: red and green rise together, blue never falls.
+                ASSERT_EQ(p[1], p[2]) << x << "," << y;
+                ASSERT_GE(p[0], blue.blue) << x << "," << y;
+                if (IsInk(p)) {
+                    ++ink;
+                    firstInk = std::min(firstInk, x);
+                    lastInk = std::max(lastInk, x);
+                }
+            }
+        EXPECT_GT(ink, 1000u) << "the text shows";
+        if (m.messageScrolling) {
+            EXPECT_LT(firstInk, 40);
+            EXPECT_GT(lastInk, frame.width - 40) << "a scrolling text fills the band";
+        } else {
+            // A centred text: as much room on either side.
+            EXPECT_NEAR(firstInk, frame.width - 1 - lastInk, 8);
+        }
+        for (int32_t y = m.messageBandHeight; y < frame.height; ++y)
+            ASSERT_EQ(frame.Row(y), original.Row(y)) << "row " << y << " lies above the band";
     }
 }
 
