@@ -10,6 +10,7 @@
 // so every other field below is the streaming thread's alone.
 #include "filter/IIPEffect.h"
 #include "filter/KeyingPass.h"
+#include "filter/KeyingSetup.h"
 #include "filter/Measurement.h"
 #include "filter/PendingSettings.h"
 #include "platform/dshow/Filters.h"
@@ -18,7 +19,6 @@
 #include "platform/strmbase/CPersistStream.h"
 #include "platform/strmbase/CTransformFilter.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -113,7 +113,8 @@ protected:
     double m_keyGreen = 0;
     double m_keyRed = 0;
     double m_keyBlue = 0;
-    std::atomic<int32_t> m_framesSinceKeyEstimate {1000};
+    // Frames since the last key-colour estimate (KeyingSetup.h).
+    int32_t m_framesSinceKeyEstimate = kKeyEstimateRequested;
     int32_t m_backgroundScrollPos = -1;
     int32_t m_backgroundOffsetY = 0;
     int32_t m_backgroundOffsetX = 0;

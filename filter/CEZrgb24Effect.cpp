@@ -122,7 +122,7 @@ void CEZrgb24::TakePendingSettings()
         m_clipLeft = k.clipLeft;
         m_clipRight = k.clipRight;
         m_deNoise = k.deNoise;
-        RequestKeyEstimate(m_framesSinceKeyEstimate);
+        m_framesSinceKeyEstimate = kKeyEstimateRequested;
         m_pending.keyingChanged = false;
     }
 }

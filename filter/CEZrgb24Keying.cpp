@@ -17,7 +17,6 @@ void CEZrgb24::KeyColorStage(const uint8_t* frame, int32_t width, int32_t height
     if (!CountFrameForKeyEstimate(m_framesSinceKeyEstimate))
         return;
     EstimateKeyColor(frame, width, height, width * 3);
-    RestartKeyEstimateCount(m_framesSinceKeyEstimate);
     // The margins follow the width and clip values as of the last estimation.
     const ClipMargins margins = ComputeClipMargins(width, m_clipLeft, m_clipRight);
     m_clipLeftMargin = margins.clipLeftMargin;

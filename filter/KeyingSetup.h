@@ -1,7 +1,6 @@
 #pragma once
 // The rules of the frame sequence that set up the keying pass: the keying block size, the clip
 // margins and the schedule of the key-colour estimation.
-#include <atomic>
 #include <cstdint>
 
 // m_blockSize: 2 x 2 blocks on frames wider than 1000 px (one decision serves four pixels),
@@ -20,17 +19,12 @@ struct ClipMargins {
 // 0..100 never overflow an integer.
 ClipMargins ComputeClipMargins(int32_t width, double clipLeft, double clipRight);
 
-// The estimation schedule kept in m_framesSinceKeyEstimate: SetKeying requests an estimate for
-// the next frame, after which one runs on every 202nd frame. The counter is the one value the
-// user interface and the streaming thread both write, so it is atomic.
+// The estimation schedule: a counter of frames since the last estimate. Set to
+// kKeyEstimateRequested (at creation, and by the frame that takes over new SetKeying values)
+// it makes the next frame estimate; after an estimate one runs on every 202nd frame. Only the
+// streaming thread reads and writes it.
 inline constexpr int32_t kKeyEstimateRequested = 1000;
 
-// SetKeying. User-interface thread.
-void RequestKeyEstimate(std::atomic<int32_t>& framesSinceKeyEstimate);
-
-// Counts the frame and says whether it estimates the key colour. Streaming thread.
-bool CountFrameForKeyEstimate(std::atomic<int32_t>& framesSinceKeyEstimate);
-
-// Restarts the count after an estimate; a request that came in while the estimate ran is
-// answered on the second frame after. Streaming thread.
-void RestartKeyEstimateCount(std::atomic<int32_t>& framesSinceKeyEstimate);
+// Counts the frame and says whether it estimates the key colour; an estimating frame restarts
+// the count from 0.
+bool CountFrameForKeyEstimate(int32_t& framesSinceKeyEstimate);

@@ -82,7 +82,7 @@ TEST_F(FrameSequence, MeasuredFramesLeaveAsCapturedAndStopTheCounter)
 
     IIPEffect& effect = harness.Effect();
     EXPECT_EQ(effect.StartMeasurement(), S_OK);
-    const int32_t counter = harness.Filter().m_framesSinceKeyEstimate.load();
+    const int32_t counter = harness.Filter().m_framesSinceKeyEstimate;
     int32_t out[4] = {-1, -1, -1, -1};
     double reserved = -1;
     for (int i = 1; i <= 5; ++i) {
@@ -92,7 +92,7 @@ TEST_F(FrameSequence, MeasuredFramesLeaveAsCapturedAndStopTheCounter)
         harness.Process(frame);
         EXPECT_EQ(frame, green) << "frame " << i << " was changed";
     }
-    EXPECT_EQ(harness.Filter().m_framesSinceKeyEstimate.load(), counter);
+    EXPECT_EQ(harness.Filter().m_framesSinceKeyEstimate, counter);
     EXPECT_EQ(effect.GetMeasurement(&out[0], &out[1], &out[2], &out[3], &reserved), S_OK);
     EXPECT_EQ(out[1], 0);
     EXPECT_EQ(reserved, 0.0);
