@@ -30,6 +30,6 @@ void CEZrgb24::KeyingStage(uint8_t* frame, int32_t width, int32_t height)
         m_clipRightMargin, m_blockSize, m_messageBandHeight};
     const BackgroundView background {m_backgroundLoaded, m_pBackgroundBuffer.get(), m_bgBufferWidth,
         m_bgBufferHeight, m_backgroundScrollPos};
-    KeyFrame(frame, width, height, CurrentKeyingSettings(), m_showOnlyBackground, state, background,
-        {m_pPreviousFrame.get(), m_previousFrameBytes});
+    KeyFrame(frame, width, height, CurrentKeyingSettings(), m_background.showOnlyBackground, state,
+        background, {m_pPreviousFrame.get(), m_previousFrameBytes});
 }

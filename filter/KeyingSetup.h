@@ -3,20 +3,19 @@
 // margins and the schedule of the key-colour estimation.
 #include <cstdint>
 
-// m_blockSize: 2 x 2 blocks on frames wider than 1000 px (one decision serves four pixels),
-// single pixels otherwise and whenever the output is the background alone.
+// The keying step in pixels: 2 x 2 blocks on frames wider than 1000 px (one decision serves
+// four pixels), single pixels otherwise and whenever the output is the background alone.
 int32_t KeyingBlockSize(int32_t width, bool showOnlyBackground);
 
-// m_clipLeftMargin and m_clipRightMargin: columns x < clipLeftMargin and x > width -
-// clipRightMargin always show the background.
+// Columns x < clipLeftMargin and x > width - clipRightMargin always show the background.
 struct ClipMargins {
     int32_t clipLeftMargin;
     int32_t clipRightMargin;
 };
 
-// clipLeft, clipRight: m_clipLeft, m_clipRight (the clip sliders / 100). A margin beyond the
-// frame is held at width + 1, which clips every column all the same, so clip values outside
-// 0..100 never overflow an integer.
+// clipLeft, clipRight: the clip sliders as fractions of the frame width (0 and 1 clip
+// nothing). A margin beyond the frame is held at width + 1, which clips every column all the
+// same, so clip values outside 0..1 never overflow an integer.
 ClipMargins ComputeClipMargins(int32_t width, double clipLeft, double clipRight);
 
 // The estimation schedule: a counter of frames since the last estimate. Set to

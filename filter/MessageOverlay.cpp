@@ -52,7 +52,7 @@ std::vector<Run> BandRuns(
 
 int32_t OverlayMessageBand(uint8_t* frame, int32_t width, int32_t height, const uint8_t* pMessageStrip,
     int32_t messageStride, int32_t messageBandHeight, int32_t messageTextWidth, int32_t messageScrollPos,
-    bool messageScrolling, const MessageOverlaySettings& settings)
+    bool messageScrolling, const MessageSettings& settings)
 {
     if (!settings.showMessage)
         return 0;

@@ -12,7 +12,7 @@
 namespace {
 
 using filter::kMessageStripWidth;
-using filter::MessageOverlaySettings;
+using filter::MessageSettings;
 
 constexpr int32_t kStripRows = 12, kBand = 10, kStride = kMessageStripWidth * 3;
 
@@ -42,7 +42,7 @@ struct Frame {
 };
 
 void Overlay(Frame& f, const std::vector<uint8_t>& strip, int32_t& band, int32_t textWidth, int32_t pos,
-    bool scrolling, MessageOverlaySettings settings)
+    bool scrolling, MessageSettings settings)
 {
     band = filter::OverlayMessageBand(
         f.bytes.data(), f.width, f.height, strip.data(), kStride, band, textWidth, pos, scrolling, settings);
