@@ -1,5 +1,7 @@
 #include "app/LockedFile.h"
 
+#include "platform/com/FileDescriptor.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -11,28 +13,7 @@
 
 namespace {
 
-// Closes the descriptor, and so drops its lock, on every path out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int Get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-    // Closes now and reports whether the close succeeded.
-    bool Close() { return ::close(std::exchange(m_fd, -1)) == 0; }
-
-private:
-    int m_fd;
-};
+using Descriptor = platform::FileDescriptor;
 
 bool IsLockedRegularFile(const Descriptor& file)
 {

@@ -124,13 +124,14 @@ void BlendPixel(uint8_t* p, const uint8_t* bg, const KeyAlpha& k)
     p[2] = uint8_t(bg[2] * keep + k.red * k.alpha);
 }
 
-// One row of blocks of size B (1, or 2 for a 2 x 2 block whose second row is the row above).
+// The blocks of size B (1, or 2 for a 2 x 2 block whose second row is the row above) whose first
+// pixels are columns xBegin, xBegin + B, ... before xEnd of one row.
 template <int B>
-void KeyRow(const BlockKeyer& keyer, const KeyingSettings& settings, int32_t width, uint8_t* row,
-    uint8_t* rowAbove, const uint8_t* bgRow, const uint8_t* bgRowAbove, uint8_t* previousRow)
+void KeyRow(const BlockKeyer& keyer, const KeyingSettings& settings, int32_t xBegin, int32_t xEnd,
+    uint8_t* row, uint8_t* rowAbove, const uint8_t* bgRow, const uint8_t* bgRowAbove, uint8_t* previousRow)
 {
     const bool markers = settings.showSelectedAreas;
-    for (int32_t x = 0; x < width - B + 1; x += B) {
+    for (int32_t x = xBegin; x + B <= xEnd; x += B) {
         uint8_t* p = row + ptrdiff_t(x) * 3;
         uint8_t* q = rowAbove + ptrdiff_t(x) * 3;
         const uint8_t* bg = bgRow + ptrdiff_t(x) * 3;
@@ -190,6 +191,9 @@ void KeyRow(const BlockKeyer& keyer, const KeyingSettings& settings, int32_t wid
     }
 }
 
+// Rows of blocks from the band up. With 2 x 2 blocks a last odd column and an odd last row are
+// keyed pixel by pixel, as a frame keyed in single pixels keys them, so no camera colour is left
+// along the edges.
 template <int B>
 void KeyRows(uint8_t* frame, int32_t width, int32_t height, const KeyingSettings& settings,
     const KeyingPassState& state, const BackgroundView& background, uint8_t* previousFrame)
@@ -200,26 +204,38 @@ void KeyRows(uint8_t* frame, int32_t width, int32_t height, const KeyingSettings
     // Frame row y shows background buffer row bgBufferHeight - 1 - y: the frame is bottom-up,
     // the background top-down.
     const uint8_t* bgColumn0 = background.backgroundBuffer + ptrdiff_t(background.backgroundScrollPos) * 3;
-    for (int32_t y = state.messageBandHeight; y < height - B + 1; y += B) {
-        const uint8_t* bgRow = bgColumn0 + (background.bgBufferHeight - 1 - y) * bgStride;
-        KeyRow<B>(keyer, settings, width, frame + y * stride, frame + (y + B - 1) * stride, bgRow,
-            bgRow - (B - 1) * bgStride, settings.deNoise ? previousFrame + y * stride : nullptr);
+    const auto bgRowOf = [&](int32_t y) { return bgColumn0 + (background.bgBufferHeight - 1 - y) * bgStride; };
+    const auto previousRowOf
+        = [&](int32_t y) { return settings.deNoise ? previousFrame + y * stride : nullptr; };
+    const auto keyPixels = [&](int32_t y, int32_t xBegin, int32_t xEnd) {
+        uint8_t* row = frame + y * stride;
+        KeyRow<1>(keyer, settings, xBegin, xEnd, row, row, bgRowOf(y), bgRowOf(y), previousRowOf(y));
+    };
+
+    const int32_t blockColumnsEnd = width - width % B;
+    int32_t y = state.messageBandHeight;
+    for (; y + B <= height; y += B) {
+        KeyRow<B>(keyer, settings, 0, blockColumnsEnd, frame + y * stride, frame + (y + B - 1) * stride,
+            bgRowOf(y), bgRowOf(y + B - 1), previousRowOf(y));
+        if (blockColumnsEnd < width) {
+            for (int32_t dy = 0; dy < B; ++dy)
+                keyPixels(y + dy, blockColumnsEnd, width);
+        }
     }
+    if (y < height)
+        keyPixels(y, 0, width);
 }
 
+// Every pixel above the band shows its own background sample.
 void ShowBackgroundOnly(uint8_t* frame, int32_t width, int32_t height, const KeyingPassState& state,
     const BackgroundView& background)
 {
     const ptrdiff_t stride = ptrdiff_t(width) * 3;
     const ptrdiff_t bgStride = ptrdiff_t(background.bgBufferWidth) * 3;
     const uint8_t* bgColumn0 = background.backgroundBuffer + ptrdiff_t(background.backgroundScrollPos) * 3;
-    const int32_t b = state.blockSize;
-    const int32_t columns = width / b * b; // whole blocks only
-    for (int32_t y = state.messageBandHeight; y < height - b + 1; y += b) {
-        for (int32_t dy = 0; dy < b; ++dy)
-            std::memcpy(frame + (y + dy) * stride,
-                bgColumn0 + (background.bgBufferHeight - 1 - y - dy) * bgStride, size_t(columns) * 3);
-    }
+    for (int32_t y = state.messageBandHeight; y < height; ++y)
+        std::memcpy(frame + y * stride, bgColumn0 + (background.bgBufferHeight - 1 - y) * bgStride,
+            size_t(width) * 3);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ struct Run {
 };
 
 // The runs are the same for every band row: worked out once, they leave a row to plain copies.
-std::vector<Run> BandRuns(int32_t width, int32_t period, int32_t messageScrollPos, bool messageScrolling)
+std::vector<Run> BandRuns(int32_t width, int32_t messageTextWidth, int32_t messageScrollPos, bool messageScrolling)
 {
     std::vector<Run> runs;
     if (!messageScrolling) {
@@ -29,14 +29,18 @@ std::vector<Run> BandRuns(int32_t width, int32_t period, int32_t messageScrollPo
             runs.push_back({shown, -1, width - shown});
         return runs;
     }
-    // Column (pos + x) mod period: the text repeats after its measured width, and one wider
-    // than the strip repeats what the strip holds of it.
-    int32_t column = messageScrollPos % period;
+    // Column (pos + x) mod the measured width: the text repeats after its measured width. Of a
+    // text measured wider than the strip, the columns past the strip show the plain colour.
+    int32_t column = messageScrollPos % messageTextWidth;
     if (column < 0)
-        column += period;
+        column += messageTextWidth;
     for (int32_t x = 0; x < width;) {
-        const int32_t count = std::min(period - column, width - x);
-        runs.push_back({x, column, count});
+        const int32_t count = std::min(messageTextWidth - column, width - x);
+        const int32_t held = std::clamp(kMessageStripWidth - column, 0, count);
+        if (held > 0)
+            runs.push_back({x, column, held});
+        if (count > held)
+            runs.push_back({x + held, -1, count - held});
         x += count;
         column = 0;
     }
@@ -58,8 +62,7 @@ void OverlayMessageBand(uint8_t* frame, int32_t width, int32_t height, const uin
 
     const BandColor color = MessageBandColor(settings.messageColorIndex);
     const uint8_t plain[3] = {color.blue, color.green, color.red};
-    const auto runs
-        = BandRuns(width, std::min(messageTextWidth, kMessageStripWidth), messageScrollPos, messageScrolling);
+    const auto runs = BandRuns(width, messageTextWidth, messageScrollPos, messageScrolling);
     const int32_t rows = std::min(messageBandHeight, height);
     const size_t rowBytes = size_t(width) * 3;
 

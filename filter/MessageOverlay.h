@@ -19,9 +19,11 @@ struct MessageOverlaySettings {
     int32_t messageColorIndex = 0;
 };
 
-// Called on the streaming thread once per frame. Only the strip's own columns are read: band
-// columns that fall beyond them (a frame or a text wider than the strip) show the plain band
-// colour. Without a strip nothing is copied.
+// Called on the streaming thread once per frame. While scrolling, band column x shows strip
+// column (messageScrollPos + x) mod messageTextWidth, so the text repeats with the period of
+// its measured width. Only the strip's own columns are read: band columns whose source lies
+// beyond them (a frame wider than the strip while centred, a text measured wider than it) show
+// the plain band colour. Without a strip nothing is copied.
 void OverlayMessageBand(uint8_t* frame, int32_t width, int32_t height, const uint8_t* pMessageStrip,
     int32_t messageStride, int32_t& messageBandHeight, int32_t messageTextWidth, int32_t messageScrollPos,
     bool messageScrolling, const MessageOverlaySettings& settings);

@@ -1,6 +1,9 @@
 #pragma once
 // Renders the message text once, white and bold on the band colour, into a strip 5000
-// columns wide, and keeps a plain copy of it for the overlay of every frame.
+// columns wide, and keeps a plain copy of it for the overlay of every frame. Only as much of
+// the text as the strip can show is laid out, so the cost is bounded whatever its length; the
+// text width of a text wider than the strip is then that of the part laid out (still wider than
+// the strip and the frame).
 //
 // The filter feeds messageText and messageColorIndex from m_messageText and
 // m_messageColorIndex, messageDirty and showMessage from m_messageDirty and m_showMessage

@@ -57,14 +57,68 @@ void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, c
 TEST(KeyingPassDifferential, RealisticScenes)
 {
     struct Size {
-        int32_t width, height;
+        int32_t width, height, band;
     };
-    for (const Size size : {Size {320, 240}, {641, 361}, {1001, 101}, {1280, 90}}) {
-        const GreenScreenScene scene = MakeGreenScreenScene(size.width, size.height, 3);
+    // Frames keyed in 2 x 2 blocks with an odd last column or an odd number of rows above the
+    // band, or both.
+    for (const Size size : {Size {320, 240, 20}, {641, 361, 30}, {1001, 101, 8}, {1280, 90, 7},
+             {1280, 720, 57}, {1001, 23, 0}, {1003, 40, 3}}) {
+        GreenScreenScene scene = MakeGreenScreenScene(size.width, size.height, 3);
+        scene.messageBandHeight = size.band;
         const KeyColor key = EstimateKeyColor(scene.frame.data(), size.width, size.height, size.width * 3);
         for (const Variant& v : kVariants) {
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
             ExpectSameAsReference(scene, key, v, 3);
+        }
+    }
+}
+
+// The last odd column and an odd last row of a frame keyed in 2 x 2 blocks come out as the
+// same frame keyed pixel by pixel gives them, smoothing and markers included.
+TEST(KeyingPassDifferential, OddEdgesAreKeyedAsSinglePixels)
+{
+    struct Size {
+        int32_t width, height, band;
+    };
+    for (const Size size : {Size {1280, 720, 57}, {1001, 23, 0}, {1003, 40, 3}}) {
+        GreenScreenScene scene = MakeGreenScreenScene(size.width, size.height, 9);
+        scene.messageBandHeight = size.band;
+        const KeyColor key = EstimateKeyColor(scene.frame.data(), size.width, size.height, size.width * 3);
+        for (const Variant& v : kVariants) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            const KeyingSettings settings = KeyingSettings::FromSetKeying(v.restoreBlack, v.restoreWhite, 40,
+                v.removeGreenSpill, 1, v.markers, v.clipLeft, v.clipRight, v.deNoise);
+            KeyingPassState state;
+            state.key = key;
+            const ClipMargins margins = ComputeClipMargins(size.width, settings.clipLeft, settings.clipRight);
+            state.clipLeftMargin = margins.clipLeftMargin;
+            state.clipRightMargin = margins.clipRightMargin;
+            state.messageBandHeight = size.band;
+
+            std::vector<uint8_t> blocks = scene.frame, blocksPrevious = RandomBytes(scene.frame.size(), 2);
+            std::vector<uint8_t> pixels = blocks, pixelsPrevious = blocksPrevious;
+            state.blockSize = 2;
+            ASSERT_TRUE(KeyFrame(blocks.data(), size.width, size.height, settings, false, state,
+                scene.View(5), blocksPrevious));
+            state.blockSize = 1;
+            ASSERT_TRUE(KeyFrame(pixels.data(), size.width, size.height, settings, false, state,
+                scene.View(5), pixelsPrevious));
+
+            const bool oddColumn = size.width % 2 == 1;
+            const bool oddRow = (size.height - size.band) % 2 == 1;
+            int32_t differing = 0, edgePixels = 0;
+            for (int32_t y = size.band; y < size.height; ++y) {
+                for (int32_t x = 0; x < size.width; ++x) {
+                    if (!((oddColumn && x == size.width - 1) || (oddRow && y == size.height - 1)))
+                        continue;
+                    ++edgePixels;
+                    const size_t at = (size_t(y) * size.width + x) * 3;
+                    for (size_t c = at; c < at + 3; ++c)
+                        differing += blocks[c] != pixels[c] || blocksPrevious[c] != pixelsPrevious[c];
+                }
+            }
+            EXPECT_GT(edgePixels, 0);
+            EXPECT_EQ(differing, 0);
         }
     }
 }

@@ -32,6 +32,12 @@ public:
     using CEZrgb24::m_keyRed;
     using CEZrgb24::m_loadedPath;
     using CEZrgb24::m_messageBandHeight;
+    using CEZrgb24::m_messageScrolling;
+    using CEZrgb24::m_messageScrollPos;
+    using CEZrgb24::m_messageScrollStep;
+    using CEZrgb24::m_messageStride;
+    using CEZrgb24::m_messageTextWidth;
+    using CEZrgb24::m_pMessageStrip;
     using CEZrgb24::m_pBackgroundBitmap;
     using CEZrgb24::m_pPreviousFrame;
     using CEZrgb24::m_previousFrameBytes;
