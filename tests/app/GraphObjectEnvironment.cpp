@@ -3,6 +3,7 @@
 #include "platform/capture/TestCamera.h"
 #include "platform/capture/TestCameraRegistration.h"
 
+#include <dlfcn.h>
 #include <fstream>
 
 namespace testapp {
@@ -15,6 +16,11 @@ GraphObjectEnvironment::GraphObjectEnvironment()
 
 void GraphObjectEnvironment::SetUp()
 {
+    // The keying filter's server and the picture libraries it loads stay in the process, so
+    // the caches fontconfig keeps for the life of the process can be told apart and suppressed
+    // and the sanitizers' suppressions for those libraries hold.
+    static void* const keyingServer = dlopen(TW_KEYING_SERVER, RTLD_NOW | RTLD_NODELETE);
+    ASSERT_TRUE(keyingServer);
     ServerEnvironment::SetUp();
     // What an installation leaves: the settings folder and the default background picture.
     const std::filesystem::path documents = Home() / "Documents";
