@@ -35,6 +35,17 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// The new file takes the old one's owner where it may (only root can give a file away; a
+// group the user belongs to is kept either way) and its mode, so a file the user made private
+// stays private. The owner goes first: a change of owner clears set-id bits.
+bool KeepAccess(const Descriptor& fresh, const struct stat& old)
+{
+    const bool owned = ::fchown(fresh.Get(), old.st_uid, old.st_gid) == 0
+        || ::fchown(fresh.Get(), static_cast<uid_t>(-1), old.st_gid) == 0;
+    static_cast<void>(owned); // else the process's own owner and group stand
+    return ::fchmod(fresh.Get(), old.st_mode & 07777) == 0;
+}
+
 // A new file beside target, named so that no settings file can take its name.
 std::filesystem::path TemporaryPath(const std::filesystem::path& target)
 {
@@ -73,7 +84,8 @@ bool LockedFile::Replace(const std::filesystem::path& path, std::string_view byt
     if (oldFd < 0 && errno != ENOENT)
         return false;
     const Descriptor old(oldFd);
-    if (old && !IsLockedRegularFile(old))
+    struct stat oldStatus { };
+    if (old && (!IsLockedRegularFile(old) || ::fstat(old.Get(), &oldStatus) != 0))
         return false;
 
     std::filesystem::path temporary;
@@ -87,8 +99,8 @@ bool LockedFile::Replace(const std::filesystem::path& path, std::string_view byt
     Descriptor fresh(freshFd);
     if (!fresh)
         return false;
-    const bool written = WriteAll(fresh.Get(), bytes) && ::fsync(fresh.Get()) == 0 && fresh.Close()
-        && ::rename(temporary.c_str(), path.c_str()) == 0;
+    const bool written = (!old || KeepAccess(fresh, oldStatus)) && WriteAll(fresh.Get(), bytes)
+        && ::fsync(fresh.Get()) == 0 && fresh.Close() && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written)
         ::unlink(temporary.c_str());
     return written;

@@ -12,6 +12,13 @@ if(TW_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# In the libFuzzer build every library is instrumented for coverage, not only the harness, so
+# the fuzzer sees the edges of the code it explores.
+if(TW_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 if(TW_TESTS)
@@ -60,7 +67,6 @@ function(tw_add_fuzz name)
   cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
   if(TW_LIBFUZZER)
     add_executable(${name} ${F_SOURCE})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
   else()
