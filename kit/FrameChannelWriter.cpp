@@ -70,9 +70,8 @@ bool FrameChannelWriter::MakeRoom(size_t bytes)
     m_frames = std::move(frames);
     m_capacity = bytes;
     m_generation = generation;
-    // Readers check the generation after pinning, so none copies from the new buffers with
-    // the old mapping; the old segment stays mapped in readers that still hold it.
-    control->capacity.store(bytes);
+    // Each published frame names its segment, so no reader copies a frame of the old segment
+    // from the new one; the old segment stays mapped in readers that still hold it.
     control->generation.store(generation);
     if (old != 0)
         shm_unlink(ChannelFramesName(m_controlName, old).c_str());
@@ -110,6 +109,7 @@ uint64_t FrameChannelWriter::Publish()
     ChannelControl* control = Control();
     const uint64_t sequence = control->sequence.load() + 1;
     ChannelBuffer& buffer = control->buffers[m_filling];
+    buffer.generation.store(m_generation);
     buffer.width.store(m_fillWidth);
     buffer.height.store(m_fillHeight);
     buffer.sequence.store(sequence);
