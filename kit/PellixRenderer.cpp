@@ -6,6 +6,7 @@
 #include "platform/com/Text.h"
 #include "platform/kernel/HandleTable.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -115,8 +116,24 @@ void PellixRenderer::ClaimChannel()
     }
 }
 
+void PellixRenderer::SyncPicture()
+{
+    if (!m_pictureInChannel)
+        return;
+    m_pictureInChannel = false;
+    if (const uint8_t* published = m_channel->Published())
+        std::memcpy(m_picture.pixels.data(), published, m_picture.pixels.size());
+}
+
+const uint8_t* PellixRenderer::CurrentPixels() const
+{
+    const uint8_t* published = m_pictureInChannel ? m_channel->Published() : nullptr;
+    return published ? published : m_picture.pixels.data();
+}
+
 void PellixRenderer::PublishPicture()
 {
+    m_pictureInChannel = false;
     m_pictureChanged = true;
     m_lastPublished = Clock::now();
     uint8_t* buffer = m_channel ? m_channel->Begin(m_picture.width, m_picture.height) : nullptr;
@@ -128,6 +145,7 @@ void PellixRenderer::PublishPicture()
 
 void PellixRenderer::ShowIdle()
 {
+    SyncPicture();
     m_picture.Resize(m_outputWidth, m_outputHeight);
     if (m_keepLastFrame && m_showingFrame) {
         PublishPicture();
@@ -151,11 +169,23 @@ void PellixRenderer::ShowIdle()
 void PellixRenderer::RenderFrame(const BYTE* frame, LONG width, LONG height)
 {
     std::lock_guard lock(m_lock);
-    m_picture.Resize(m_outputWidth, m_outputHeight);
-    m_scaler.Scale(frame, width, height, m_picture.pixels.data(), m_outputWidth, m_outputHeight, m_layout);
     m_showingFrame = true;
     m_lastFrame = Clock::now();
-    PublishPicture();
+    m_lastPublished = m_lastFrame;
+    m_pictureChanged = true;
+    // Straight into the channel: one pass over the frame. m_picture is brought up to date
+    // only when it is needed (SyncPicture).
+    if (uint8_t* buffer = m_channel ? m_channel->Begin(m_outputWidth, m_outputHeight) : nullptr) {
+        m_scaler.Scale(frame, width, height, buffer, m_outputWidth, m_outputHeight, m_layout);
+        m_channel->Publish();
+        m_pictureInChannel = true;
+        return;
+    }
+    // Not published (the channel is another program's, or every free buffer is being read):
+    // kept for the snapshot and the loopback device all the same.
+    m_picture.Resize(m_outputWidth, m_outputHeight);
+    m_scaler.Scale(frame, width, height, m_picture.pixels.data(), m_outputWidth, m_outputHeight, m_layout);
+    m_pictureInChannel = false;
 }
 
 HRESULT PellixRenderer::SelectDevice(LPCWSTR friendlyName)
@@ -170,6 +200,7 @@ HRESULT PellixRenderer::SelectDevice(LPCWSTR friendlyName)
         std::lock_guard lock(m_lock);
         if (name == m_device)
             return S_OK;
+        SyncPicture();
         old = std::move(m_channel);
         m_device = name;
         m_channelTakenTold = false;
@@ -270,6 +301,7 @@ HRESULT PellixRenderer::SaveSnapshot(LPCWSTR path)
     Picture snapshot;
     {
         std::lock_guard lock(m_lock);
+        SyncPicture();
         snapshot = m_picture;
     }
     return WriteBmp24(std::filesystem::path(platform::ToUtf8(path)), snapshot);
@@ -353,27 +385,41 @@ void PellixRenderer::ServeLoopback(Clock::time_point now)
     {
         std::lock_guard lock(m_lock);
         framesPerSecond = m_framesPerSecond;
-        m_nextLoopbackFrame = now + std::chrono::microseconds(1000000 / framesPerSecond);
-        if (m_pictureChanged || m_loopbackPicture.width != m_picture.width || m_loopbackPicture.height != m_picture.height) {
-            m_loopbackPicture = m_picture;
-            m_pictureChanged = false;
-        }
     }
-    const int evenWidth = m_loopbackPicture.width & ~1;
-    const int evenHeight = m_loopbackPicture.height & ~1;
-    if (!m_loopback->Configured() || m_loopback->Width() != evenWidth || m_loopback->Height() != evenHeight) {
+    m_nextLoopbackFrame = now + std::chrono::microseconds(1000000 / framesPerSecond);
+    if (FeedLoopback(*m_loopback) != 0)
+        m_loopback.reset(); // refused, or gone (module unloaded): looked for again later
+}
+
+int PellixRenderer::FeedLoopback(LoopbackOutput& output)
+{
+    int width, height, framesPerSecond;
+    {
+        std::lock_guard lock(m_lock);
+        width = m_outputWidth;
+        height = m_outputHeight;
+        framesPerSecond = m_framesPerSecond;
+    }
+    if (!output.Configured() || output.Width() != (width & ~1) || output.Height() != (height & ~1)) {
         std::string error;
-        if (!m_loopback->Configure(m_loopbackPicture.width, m_loopbackPicture.height, framesPerSecond, error)) {
+        if (!output.Configure(width, height, framesPerSecond, error)) {
             if (!m_loopbackTold)
                 std::fprintf(stderr, "Pellix kit: the loopback device \"Virtual Camera\" %s; other programs still "
                     "see \"Virtual Camera\" through the kit.\n", error.c_str());
             m_loopbackTold = true;
-            m_loopback.reset();
-            return;
+            return EBUSY;
         }
+        std::lock_guard lock(m_lock);
+        m_pictureChanged = true;
     }
-    if (m_loopback->Write(m_loopbackPicture) != 0)
-        m_loopback.reset(); // gone (module unloaded): looked for again later
+    {
+        std::lock_guard lock(m_lock);
+        // An unchanged picture is sent again as it was converted.
+        if (m_pictureChanged && !output.Convert(CurrentPixels(), m_outputWidth, m_outputHeight))
+            return 0; // the size changed meanwhile: the next turn configures anew
+        m_pictureChanged = false;
+    }
+    return output.Send();
 }
 
 } // namespace kit

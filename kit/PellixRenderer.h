@@ -13,6 +13,7 @@
 #include "kit/LoopbackOutput.h"
 #include "kit/PellixControl.h"
 #include "kit/PellixInputPin.h"
+#include "kit/Picture.h"
 #include "kit/PictureScaler.h"
 #include "platform/kernel/KernelEvent.h"
 #include "platform/strmbase/CBaseFilter.h"
@@ -58,6 +59,9 @@ public:
 
     // One frame, bottom-up RGB24. [streaming thread]
     void RenderFrame(const BYTE* frame, LONG width, LONG height);
+    // Sends the current picture to a loopback node, configuring it for the output size first
+    // when needed; the errno of a refusal or a failed write, else 0. [the kit thread]
+    int FeedLoopback(LoopbackOutput& output);
 
 private:
     void KitThread();
@@ -65,6 +69,11 @@ private:
     void ShowIdle();
     // Publishes m_picture to the channel. [m_lock held]
     void PublishPicture();
+    // Brings m_picture up to date when the current picture was written into the channel only.
+    // [m_lock held]
+    void SyncPicture();
+    // The current picture's pixels (output size). [m_lock held]
+    const uint8_t* CurrentPixels() const;
     // Claims the selected device's channel, telling standard error once when it is taken.
     // [m_lock held]
     void ClaimChannel();
@@ -89,7 +98,8 @@ private:
     PictureLayout m_layout;
     bool m_keepLastFrame = false;
     Picture m_idle; // empty: the plain dark picture
-    Picture m_picture; // the output picture as last published
+    Picture m_picture; // the output picture, unless m_pictureInChannel says it is newer there
+    bool m_pictureInChannel = false; // the current picture is the channel's published one
     PictureScaler m_scaler;
     bool m_showingFrame = false; // m_picture holds a frame rather than the idle picture
     bool m_pictureChanged = true; // since the loopback node last took it
@@ -100,7 +110,6 @@ private:
 
     // The kit thread's own.
     std::unique_ptr<LoopbackOutput> m_loopback;
-    Picture m_loopbackPicture;
     Clock::time_point m_nextLoopbackSearch;
     Clock::time_point m_nextLoopbackFrame;
     Clock::time_point m_nextReaderCheck;

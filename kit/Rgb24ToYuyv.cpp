@@ -3,7 +3,7 @@
 #include "platform/convert/SimdLevel.h"
 
 #include <array>
-#include <tmmintrin.h>
+#include <immintrin.h>
 
 namespace kit {
 
@@ -122,20 +122,105 @@ __attribute__((target("ssse3"))) void Ssse3Pairs(const uint8_t* in, uint8_t* out
     ScalarPairs(in, out, pairs - i);
 }
 
+// The same on AVX2: each 128-bit lane converts a block of 16 pixels as above, two blocks at a
+// time.
+__attribute__((target("avx2"))) inline __m256i Load2(const Shuffle& mask)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data())));
+}
+
+__attribute__((target("avx2"))) inline __m256i Plane2(__m256i a, __m256i b, __m256i c, int colour)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, Load2(kGather[colour][0])),
+                               _mm256_shuffle_epi8(b, Load2(kGather[colour][1]))),
+        _mm256_shuffle_epi8(c, Load2(kGather[colour][2])));
+}
+
+__attribute__((target("avx2"))) inline __m256i Luma16(__m256i r, __m256i g, __m256i b)
+{
+    __m256i sum = _mm256_add_epi16(
+        _mm256_mullo_epi16(r, _mm256_set1_epi16(66)), _mm256_mullo_epi16(g, _mm256_set1_epi16(129)));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(b, _mm256_set1_epi16(25)));
+    sum = _mm256_add_epi16(sum, _mm256_set1_epi16(128));
+    return _mm256_add_epi16(_mm256_srli_epi16(sum, 8), _mm256_set1_epi16(16));
+}
+
+__attribute__((target("avx2"))) inline __m256i Chroma16(
+    __m256i r, __m256i g, __m256i b, int16_t kr, int16_t kg, int16_t kb)
+{
+    __m256i sum = _mm256_add_epi16(
+        _mm256_mullo_epi16(r, _mm256_set1_epi16(kr)), _mm256_mullo_epi16(g, _mm256_set1_epi16(kg)));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(b, _mm256_set1_epi16(kb)));
+    sum = _mm256_add_epi16(sum, _mm256_set1_epi16(128));
+    return _mm256_add_epi16(_mm256_srai_epi16(sum, 8), _mm256_set1_epi16(128));
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadBlocks(const uint8_t* first, const uint8_t* second)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
+}
+
+__attribute__((target("avx2"))) void Avx2Pairs(const uint8_t* in, uint8_t* out, int pairs)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    int i = 0;
+    for (; i + 16 <= pairs; i += 16, in += 96, out += 64) {
+        const __m256i a = LoadBlocks(in, in + 48);
+        const __m256i b = LoadBlocks(in + 16, in + 64);
+        const __m256i c = LoadBlocks(in + 32, in + 80);
+        const __m256i blue = Plane2(a, b, c, 0);
+        const __m256i green = Plane2(a, b, c, 1);
+        const __m256i red = Plane2(a, b, c, 2);
+
+        const __m256i yLow = Luma16(_mm256_unpacklo_epi8(red, zero), _mm256_unpacklo_epi8(green, zero),
+            _mm256_unpacklo_epi8(blue, zero));
+        const __m256i yHigh = Luma16(_mm256_unpackhi_epi8(red, zero), _mm256_unpackhi_epi8(green, zero),
+            _mm256_unpackhi_epi8(blue, zero));
+        const __m256i luma = _mm256_packus_epi16(yLow, yHigh);
+
+        const __m256i pairBlue = _mm256_and_si256(_mm256_avg_epu8(blue, _mm256_srli_epi16(blue, 8)), low);
+        const __m256i pairGreen = _mm256_and_si256(_mm256_avg_epu8(green, _mm256_srli_epi16(green, 8)), low);
+        const __m256i pairRed = _mm256_and_si256(_mm256_avg_epu8(red, _mm256_srli_epi16(red, 8)), low);
+        const __m256i u = Chroma16(pairRed, pairGreen, pairBlue, -38, -74, 112);
+        const __m256i v = Chroma16(pairRed, pairGreen, pairBlue, 112, -94, -18);
+        const __m256i chroma = _mm256_or_si256(u, _mm256_slli_epi16(v, 8));
+        const __m256i first = _mm256_unpacklo_epi8(luma, chroma);
+        const __m256i second = _mm256_unpackhi_epi8(luma, chroma);
+        // Lane 0 holds the first block's 32 bytes, lane 1 the second's.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(first, second, 0x31));
+    }
+    Ssse3Pairs(in, out, pairs - i);
+}
+
+using PairsKernel = void (*)(const uint8_t*, uint8_t*, int);
+
+PairsKernel BestKernel()
+{
+    switch (platform::BestSimdLevel()) {
+    case platform::SimdLevel::Avx2:
+        return Avx2Pairs;
+    case platform::SimdLevel::Ssse3:
+        return Ssse3Pairs;
+    default:
+        return ScalarPairs;
+    }
+}
+
 } // namespace
 
 void Rgb24ToYuyv(const uint8_t* rgb, int width, int height, uint8_t* yuyv, int evenWidth, int evenHeight)
 {
-    static const bool ssse3 = platform::BestSimdLevel() != platform::SimdLevel::Scalar;
+    static const PairsKernel kernel = BestKernel();
     const size_t inStride = static_cast<size_t>(width) * 3;
     const size_t outStride = static_cast<size_t>(evenWidth) * 2;
     for (int y = 0; y < evenHeight; ++y) {
         const uint8_t* in = rgb + inStride * (height - 1 - y);
         uint8_t* out = yuyv + outStride * y;
-        if (ssse3)
-            Ssse3Pairs(in, out, evenWidth / 2);
-        else
-            ScalarPairs(in, out, evenWidth / 2);
+        kernel(in, out, evenWidth / 2);
     }
 }
 

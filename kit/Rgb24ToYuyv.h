@@ -4,8 +4,8 @@
 //   Y = ((66 R + 129 G + 25 B + 128) >> 8) + 16              for each pixel
 //   U = ((-38 R - 74 G + 112 B + 128) >> 8) + 128            from the pair's rounded means
 //   V = ((112 R - 94 G - 18 B + 128) >> 8) + 128             (a + b + 1) >> 1 of each colour
-// (>> rounds toward minus infinity). Rows run on SSSE3 where the processor has it, bit for
-// bit as the scalar rows. [any thread; pure]
+// (>> rounds toward minus infinity). Rows run on AVX2 or SSSE3 where the processor has it,
+// bit for bit as the scalar rows. [any thread; pure]
 #include <cstddef>
 #include <cstdint>
 

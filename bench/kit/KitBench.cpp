@@ -84,14 +84,9 @@ void BM_RendererSameSizeWithYuyv(benchmark::State& state)
     BenchRenderer renderer(width, height);
     const std::vector<uint8_t> frame = Frame(width, height);
     LoopbackOutput loopback(std::make_unique<DiscardingLoopback>());
-    std::string error;
-    loopback.Configure(width, height, 25, error);
-    Picture picture;
-    picture.Resize(width, height);
-    picture.pixels = frame;
     for (auto _ : state) {
         renderer->RenderFrame(frame.data(), width, height);
-        loopback.Write(picture);
+        renderer->FeedLoopback(loopback);
     }
 }
 

@@ -131,7 +131,7 @@ TEST(Rgb24ToYuyv, Bt601LimitedRangeTopDownWithPairedChroma)
 
 TEST(Rgb24ToYuyv, EveryRowWidthMatchesTheFormula)
 {
-    // Random pixels, every even width up to 70 (vector blocks of 16 pixels and every tail).
+    // Random pixels, every even width up to 70 (blocks of 32 and 16 pixels and every tail).
     Picture picture;
     picture.Resize(71, 3);
     uint32_t seed = 12345;

@@ -1,5 +1,6 @@
 // The loopback writer against a fake node: the exact calls, the format, and the frames.
 #include "kit/LoopbackOutput.h"
+#include "kit/Picture.h"
 #include "kit/Rgb24ToYuyv.h"
 
 #include <cerrno>
@@ -92,8 +93,9 @@ TEST(LoopbackOutput, SetsYuyvAtTheEvenSizeThenWritesWholeFrames)
     EXPECT_EQ(fake.parameters.parm.output.timeperframe.denominator, 25u);
 
     const Picture red = Plain(641, 361, 0, 0, 255);
-    ASSERT_EQ(output.Write(red), 0);
-    ASSERT_EQ(output.Write(red), 0);
+    ASSERT_TRUE(output.Convert(red.pixels.data(), 641, 361));
+    ASSERT_EQ(output.Send(), 0);
+    ASSERT_EQ(output.Send(), 0);
     const std::vector<std::string> expected {"QUERYCAP", "S_FMT", "S_PARM", "write 460800", "write 460800"};
     EXPECT_EQ(fake.calls, expected);
     std::vector<uint8_t> reference(640 * 360 * 2);
@@ -101,9 +103,10 @@ TEST(LoopbackOutput, SetsYuyvAtTheEvenSizeThenWritesWholeFrames)
     EXPECT_EQ(fake.frames[0], reference);
     EXPECT_EQ(fake.frames[0][0], 82) << "red's luma, limited range";
 
-    EXPECT_EQ(output.Write(Plain(320, 180, 0, 0, 0)), EINVAL) << "a picture of another size is not written";
+    const Picture small = Plain(320, 180, 0, 0, 0);
+    EXPECT_FALSE(output.Convert(small.pixels.data(), 320, 180)) << "a picture of another size is not taken";
     fake.writeError = ENODEV;
-    EXPECT_EQ(output.Write(red), ENODEV);
+    EXPECT_EQ(output.Send(), ENODEV);
 }
 
 TEST(LoopbackOutput, RefusesANodeHeldWithAnotherFormatOrNoOutput)
@@ -135,7 +138,9 @@ TEST(LoopbackOutput, RefusesANodeHeldWithAnotherFormatOrNoOutput)
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(output.Configured());
         EXPECT_EQ(fake.calls, c.calls);
-        EXPECT_EQ(output.Write(Plain(c.width, 480, 1, 2, 3)), EINVAL);
+        const Picture picture = Plain(c.width, 480, 1, 2, 3);
+        EXPECT_FALSE(output.Convert(picture.pixels.data(), c.width, 480));
+        EXPECT_EQ(output.Send(), EINVAL);
     }
 }
 
