@@ -73,6 +73,12 @@ bool LoopbackOutput::Convert(const uint8_t* rgb, int width, int height)
     return true;
 }
 
+void LoopbackOutput::Take(std::vector<uint8_t>& yuyv)
+{
+    if (yuyv.size() == m_frame.size())
+        m_frame.swap(yuyv);
+}
+
 int LoopbackOutput::Send()
 {
     return Configured() ? m_device->Write(m_frame.data(), m_frame.size()) : EINVAL;

@@ -24,6 +24,9 @@ public:
     // Converts a bottom-up RGB24 picture whose size is the configured one, or one larger by a
     // column or a row; false for any other size.
     bool Convert(const uint8_t* rgb, int width, int height);
+    // Takes a frame converted elsewhere (the configured size's bytes), giving back the
+    // buffer it replaces.
+    void Take(std::vector<uint8_t>& yuyv);
     // Writes the last converted frame: the errno of a failed write (ENODEV once the node is
     // gone), else 0.
     int Send();

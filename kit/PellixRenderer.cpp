@@ -3,11 +3,13 @@
 #include "kit/BmpFile.h"
 #include "kit/KitClasses.h"
 #include "kit/KitDevices.h"
+#include "kit/Rgb24ToYuyv.h"
 #include "platform/com/Text.h"
 #include "platform/kernel/HandleTable.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace kit {
@@ -135,6 +137,7 @@ void PellixRenderer::PublishPicture()
 {
     m_pictureInChannel = false;
     m_pictureChanged = true;
+    m_yuyvFresh = false;
     m_lastPublished = Clock::now();
     uint8_t* buffer = m_channel ? m_channel->Begin(m_picture.width, m_picture.height) : nullptr;
     if (!buffer)
@@ -176,7 +179,7 @@ void PellixRenderer::RenderFrame(const BYTE* frame, LONG width, LONG height)
     // Straight into the channel: one pass over the frame. m_picture is brought up to date
     // only when it is needed (SyncPicture).
     if (uint8_t* buffer = m_channel ? m_channel->Begin(m_outputWidth, m_outputHeight) : nullptr) {
-        m_scaler.Scale(frame, width, height, buffer, m_outputWidth, m_outputHeight, m_layout);
+        Compose(frame, width, height, buffer);
         m_channel->Publish();
         m_pictureInChannel = true;
         return;
@@ -184,8 +187,31 @@ void PellixRenderer::RenderFrame(const BYTE* frame, LONG width, LONG height)
     // Not published (the channel is another program's, or every free buffer is being read):
     // kept for the snapshot and the loopback device all the same.
     m_picture.Resize(m_outputWidth, m_outputHeight);
-    m_scaler.Scale(frame, width, height, m_picture.pixels.data(), m_outputWidth, m_outputHeight, m_layout);
+    Compose(frame, width, height, m_picture.pixels.data());
     m_pictureInChannel = false;
+}
+
+void PellixRenderer::Compose(const BYTE* frame, LONG width, LONG height, uint8_t* target)
+{
+    m_yuyvFresh = false;
+    if (m_yuyvWidth != (m_outputWidth & ~1) || m_yuyvHeight != (m_outputHeight & ~1) || m_yuyvWidth == 0) {
+        m_scaler.Scale(frame, width, height, target, m_outputWidth, m_outputHeight, m_layout);
+        return;
+    }
+    // Bands of rows small enough to stay in the cache between scaling and converting.
+    constexpr int kBandRows = 16;
+    const size_t stride = static_cast<size_t>(m_outputWidth) * 3;
+    const size_t yuyvStride = static_cast<size_t>(m_yuyvWidth) * 2;
+    m_yuyv.resize(yuyvStride * m_yuyvHeight);
+    // Converted rows run top-down; an odd height leaves the bottom row out.
+    const int firstConverted = m_outputHeight - m_yuyvHeight;
+    for (int first = 0; first < m_outputHeight; first += kBandRows) {
+        const int end = std::min(m_outputHeight, first + kBandRows);
+        m_scaler.ScaleRows(frame, width, height, target, m_outputWidth, m_outputHeight, m_layout, first, end);
+        for (int y = std::max(first, firstConverted); y < end; ++y)
+            Rgb24RowToYuyv(target + stride * y, m_yuyv.data() + yuyvStride * (m_outputHeight - 1 - y), m_yuyvWidth);
+    }
+    m_yuyvFresh = true;
 }
 
 HRESULT PellixRenderer::SelectDevice(LPCWSTR friendlyName)
@@ -387,8 +413,11 @@ void PellixRenderer::ServeLoopback(Clock::time_point now)
         framesPerSecond = m_framesPerSecond;
     }
     m_nextLoopbackFrame = now + std::chrono::microseconds(1000000 / framesPerSecond);
-    if (FeedLoopback(*m_loopback) != 0)
+    if (FeedLoopback(*m_loopback) != 0) {
         m_loopback.reset(); // refused, or gone (module unloaded): looked for again later
+        std::lock_guard lock(m_lock);
+        m_yuyvWidth = m_yuyvHeight = 0;
+    }
 }
 
 int PellixRenderer::FeedLoopback(LoopbackOutput& output)
@@ -410,13 +439,21 @@ int PellixRenderer::FeedLoopback(LoopbackOutput& output)
             return EBUSY;
         }
         std::lock_guard lock(m_lock);
+        m_yuyvWidth = output.Width();
+        m_yuyvHeight = output.Height();
+        m_yuyvFresh = false;
         m_pictureChanged = true;
     }
     {
         std::lock_guard lock(m_lock);
-        // An unchanged picture is sent again as it was converted.
-        if (m_pictureChanged && !output.Convert(CurrentPixels(), m_outputWidth, m_outputHeight))
+        // A frame converted while it was rendered is taken as it is; an unchanged picture is
+        // sent again as it was converted.
+        if (m_yuyvFresh && m_yuyvWidth == output.Width() && m_yuyvHeight == output.Height()) {
+            output.Take(m_yuyv);
+            m_yuyvFresh = false;
+        } else if (m_pictureChanged && !output.Convert(CurrentPixels(), m_outputWidth, m_outputHeight)) {
             return 0; // the size changed meanwhile: the next turn configures anew
+        }
         m_pictureChanged = false;
     }
     return output.Send();

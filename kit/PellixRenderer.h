@@ -79,6 +79,9 @@ private:
     void ClaimChannel();
     // Finds, configures and feeds the loopback node. [kit thread]
     void ServeLoopback(Clock::time_point now);
+    // Scales a frame into target, converting each band for the loopback node while it is in
+    // the cache when a node is fed. [m_lock held]
+    void Compose(const BYTE* frame, LONG width, LONG height, uint8_t* target);
     void WatchReaders();
 
     const KitTiming m_timing;
@@ -103,6 +106,12 @@ private:
     PictureScaler m_scaler;
     bool m_showingFrame = false; // m_picture holds a frame rather than the idle picture
     bool m_pictureChanged = true; // since the loopback node last took it
+    // The loopback node's size (0 when none is fed), and the current frame converted for it
+    // band by band while it was rendered, when m_yuyvFresh.
+    int m_yuyvWidth = 0;
+    int m_yuyvHeight = 0;
+    std::vector<uint8_t> m_yuyv;
+    bool m_yuyvFresh = false;
     Clock::time_point m_lastFrame;
     Clock::time_point m_lastPublished;
     std::shared_ptr<platform::KernelEvent> m_notify;

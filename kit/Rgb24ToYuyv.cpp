@@ -212,16 +212,18 @@ PairsKernel BestKernel()
 
 } // namespace
 
-void Rgb24ToYuyv(const uint8_t* rgb, int width, int height, uint8_t* yuyv, int evenWidth, int evenHeight)
+void Rgb24RowToYuyv(const uint8_t* rgb, uint8_t* yuyv, int evenWidth)
 {
     static const PairsKernel kernel = BestKernel();
+    kernel(rgb, yuyv, evenWidth / 2);
+}
+
+void Rgb24ToYuyv(const uint8_t* rgb, int width, int height, uint8_t* yuyv, int evenWidth, int evenHeight)
+{
     const size_t inStride = static_cast<size_t>(width) * 3;
     const size_t outStride = static_cast<size_t>(evenWidth) * 2;
-    for (int y = 0; y < evenHeight; ++y) {
-        const uint8_t* in = rgb + inStride * (height - 1 - y);
-        uint8_t* out = yuyv + outStride * y;
-        kernel(in, out, evenWidth / 2);
-    }
+    for (int y = 0; y < evenHeight; ++y)
+        Rgb24RowToYuyv(rgb + inStride * (height - 1 - y), yuyv + outStride * y, evenWidth);
 }
 
 } // namespace kit

@@ -15,5 +15,7 @@ namespace kit {
 // picture's) of a bottom-up RGB24 picture width pixels wide into yuyv (evenWidth x 2 bytes a
 // row, evenHeight rows).
 void Rgb24ToYuyv(const uint8_t* rgb, int width, int height, uint8_t* yuyv, int evenWidth, int evenHeight);
+// One row: evenWidth pixels of rgb into evenWidth x 2 bytes of yuyv.
+void Rgb24RowToYuyv(const uint8_t* rgb, uint8_t* yuyv, int evenWidth);
 
 } // namespace kit
