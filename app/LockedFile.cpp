@@ -1,5 +1,7 @@
 #include "app/LockedFile.h"
 
+#include "platform/com/FileDescriptor.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -11,28 +13,7 @@
 
 namespace {
 
-// Closes the descriptor, and so drops its lock, on every path out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int Get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-    // Closes now and reports whether the close succeeded.
-    bool Close() { return ::close(std::exchange(m_fd, -1)) == 0; }
-
-private:
-    int m_fd;
-};
+using Descriptor = platform::FileDescriptor;
 
 bool IsLockedRegularFile(const Descriptor& file)
 {
@@ -52,6 +33,17 @@ bool WriteAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<size_t>(written));
     }
     return true;
+}
+
+// The new file takes the old one's owner where it may (only root can give a file away; a
+// group the user belongs to is kept either way) and its mode, so a file the user made private
+// stays private. The owner goes first: a change of owner clears set-id bits.
+bool KeepAccess(const Descriptor& fresh, const struct stat& old)
+{
+    const bool owned = ::fchown(fresh.Get(), old.st_uid, old.st_gid) == 0
+        || ::fchown(fresh.Get(), static_cast<uid_t>(-1), old.st_gid) == 0;
+    static_cast<void>(owned); // else the process's own owner and group stand
+    return ::fchmod(fresh.Get(), old.st_mode & 07777) == 0;
 }
 
 // A new file beside target, named so that no settings file can take its name.
@@ -92,7 +84,8 @@ bool LockedFile::Replace(const std::filesystem::path& path, std::string_view byt
     if (oldFd < 0 && errno != ENOENT)
         return false;
     const Descriptor old(oldFd);
-    if (old && !IsLockedRegularFile(old))
+    struct stat oldStatus { };
+    if (old && (!IsLockedRegularFile(old) || ::fstat(old.Get(), &oldStatus) != 0))
         return false;
 
     std::filesystem::path temporary;
@@ -106,8 +99,8 @@ bool LockedFile::Replace(const std::filesystem::path& path, std::string_view byt
     Descriptor fresh(freshFd);
     if (!fresh)
         return false;
-    const bool written = WriteAll(fresh.Get(), bytes) && ::fsync(fresh.Get()) == 0 && fresh.Close()
-        && ::rename(temporary.c_str(), path.c_str()) == 0;
+    const bool written = (!old || KeepAccess(fresh, oldStatus)) && WriteAll(fresh.Get(), bytes)
+        && ::fsync(fresh.Get()) == 0 && fresh.Close() && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written)
         ::unlink(temporary.c_str());
     return written;

@@ -15,7 +15,8 @@ public:
 
     // Replaces the file at path with bytes, or leaves it exactly as it was and returns false:
     // the bytes go to a temporary file in the same folder, are flushed, and the temporary file
-    // is renamed over path. Fails when path's folder is missing, when an existing path is not a
-    // regular file we may write, or when it is locked elsewhere. Creates no folder.
+    // is renamed over path. The new file keeps the old one's mode, and its owner and group where
+    // the process may give them. Fails when path's folder is missing, when an existing path is not
+    // a regular file we may write, or when it is locked elsewhere. Creates no folder.
     static bool Replace(const std::filesystem::path& path, std::string_view bytes);
 };

@@ -12,9 +12,26 @@ if(TW_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# In the libFuzzer build every library is instrumented for coverage, not only the harness, so
+# the fuzzer sees the edges of the code it explores.
+if(TW_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
+
 find_package(PkgConfig REQUIRED)
-find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
+if(TW_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+
+# tw_program: everything the program needs at run time, which ./run.sh builds and installs
+# (no tests, no benchmarks). tw_add_to_program(TARGET ...) adds a program, tool or library
+# loaded at run time; servers registered with tw_register_server are added by it.
+add_custom_target(tw_program)
+function(tw_add_to_program)
+  add_dependencies(tw_program ${ARGN})
+endfunction()
 
 # Adds every direct subfolder of DIR that has a CMakeLists.txt, so a new component needs no
 # edit of its parent.
@@ -50,7 +67,6 @@ function(tw_add_fuzz name)
   cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
   if(TW_LIBFUZZER)
     add_executable(${name} ${F_SOURCE})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
   else()
@@ -65,6 +81,7 @@ endfunction()
 # (the graph server first: the others register their filters with its filter mapper).
 function(tw_register_server target rank)
   set_property(GLOBAL APPEND PROPERTY TW_SERVERS "${rank}:${target}")
+  tw_add_to_program(${target})
 endfunction()
 
 # Writes <build>/servers.txt: the servers' library paths in registration order.

@@ -1,31 +1,17 @@
 #include "filter/EffectTiming.h"
 
-#include <charconv>
-#include <cwctype>
+#include <clocale>
+#include <cwchar>
 #include <limits>
-#include <string>
 
 double ParseSeconds(const wchar_t* text)
 {
     if (!text)
         return 0;
-    while (std::iswspace(static_cast<wint_t>(*text)))
-        ++text;
-    // Only ASCII can be part of a number; from_chars reads it whatever the process locale.
-    std::string ascii;
-    for (; *text > 0 && *text < 0x80; ++text)
-        ascii.push_back(static_cast<char>(*text));
-    const char* first = ascii.data();
-    const char* last = first + ascii.size();
-    bool negative = false;
-    if (first != last && (*first == '+' || *first == '-')) {
-        negative = *first == '-';
-        ++first;
-    }
-    double value = 0;
-    if (std::from_chars(first, last, value).ec != std::errc())
-        return 0;
-    return negative ? -value : value;
+    // The "C" locale whatever the process locale is: "2.5" means two and a half seconds even
+    // where a comma separates decimals.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t {});
+    return cLocale ? wcstod_l(text, nullptr, cLocale) : 0;
 }
 
 int64_t SecondsToReferenceTime(double seconds)

@@ -19,7 +19,8 @@ struct Run {
 };
 
 // The runs are the same for every band row: worked out once, they leave a row to plain copies.
-std::vector<Run> BandRuns(int32_t width, int32_t period, int32_t messageScrollPos, bool messageScrolling)
+std::vector<Run> BandRuns(
+    int32_t width, int32_t messageTextWidth, int32_t messageScrollPos, bool messageScrolling)
 {
     std::vector<Run> runs;
     if (!messageScrolling) {
@@ -29,14 +30,18 @@ std::vector<Run> BandRuns(int32_t width, int32_t period, int32_t messageScrollPo
             runs.push_back({shown, -1, width - shown});
         return runs;
     }
-    // Column (pos + x) mod period: the text repeats after its measured width, and one wider
-    // than the strip repeats what the strip holds of it.
-    int32_t column = messageScrollPos % period;
+    // Column (pos + x) mod the measured width: the text repeats after its measured width. Of a
+    // text measured wider than the strip, the columns past the strip show the plain colour.
+    int32_t column = messageScrollPos % messageTextWidth;
     if (column < 0)
-        column += period;
+        column += messageTextWidth;
     for (int32_t x = 0; x < width;) {
-        const int32_t count = std::min(period - column, width - x);
-        runs.push_back({x, column, count});
+        const int32_t count = std::min(messageTextWidth - column, width - x);
+        const int32_t held = std::clamp(kMessageStripWidth - column, 0, count);
+        if (held > 0)
+            runs.push_back({x, column, held});
+        if (count > held)
+            runs.push_back({x + held, -1, count - held});
         x += count;
         column = 0;
     }
@@ -45,21 +50,18 @@ std::vector<Run> BandRuns(int32_t width, int32_t period, int32_t messageScrollPo
 
 } // namespace
 
-void OverlayMessageBand(uint8_t* frame, int32_t width, int32_t height, const uint8_t* pMessageStrip,
-    int32_t messageStride, int32_t& messageBandHeight, int32_t messageTextWidth, int32_t messageScrollPos,
-    bool messageScrolling, const MessageOverlaySettings& settings)
+int32_t OverlayMessageBand(uint8_t* frame, int32_t width, int32_t height, const uint8_t* pMessageStrip,
+    int32_t messageStride, int32_t messageBandHeight, int32_t messageTextWidth, int32_t messageScrollPos,
+    bool messageScrolling, const MessageSettings& settings)
 {
-    if (!settings.showMessage) {
-        messageBandHeight = 0;
-        return;
-    }
+    if (!settings.showMessage)
+        return 0;
     if (!pMessageStrip || width <= 0 || (messageScrolling && messageTextWidth <= 0))
-        return;
+        return messageBandHeight;
 
     const BandColor color = MessageBandColor(settings.messageColorIndex);
     const uint8_t plain[3] = {color.blue, color.green, color.red};
-    const auto runs
-        = BandRuns(width, std::min(messageTextWidth, kMessageStripWidth), messageScrollPos, messageScrolling);
+    const auto runs = BandRuns(width, messageTextWidth, messageScrollPos, messageScrolling);
     const int32_t rows = std::min(messageBandHeight, height);
     const size_t rowBytes = size_t(width) * 3;
 
@@ -85,6 +87,7 @@ void OverlayMessageBand(uint8_t* frame, int32_t width, int32_t height, const uin
                 std::memcpy(to, from ? from + ptrdiff_t(i) * 3 : plain, 3);
         }
     }
+    return messageBandHeight;
 }
 
 } // namespace filter

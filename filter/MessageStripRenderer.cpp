@@ -4,6 +4,7 @@
 #include "filter/MessageBandLayout.h"
 #include "platform/gdiplus/Gdiplus.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -38,12 +39,38 @@ std::unique_ptr<uint8_t[]> CopyStrip(Gdiplus::Bitmap& strip, int32_t rows, int32
     return copy;
 }
 
+// The part of a text that is laid out and drawn, and the box MeasureString gave for it.
+struct ShownText {
+    INT length = 0;
+    Gdiplus::RectF box;
+};
+
+// A text is laid out only as far as the strip can show it, so a message of any length costs
+// about the same per rendering. A prefix reaching two ems past the strip (or past the frame,
+// which decides whether the text scrolls) draws every pixel the whole text draws: no glyph
+// reaches back by more than an em. A character the strip shows moves the pen by a column at
+// least (marks aside), so no more characters than the strip has columns are ever laid out.
+// Prefixes double in length, which keeps the measuring within twice the work of the shown part.
+ShownText MeasureShownText(const Gdiplus::Graphics& graphics, const wchar_t* text, const Gdiplus::Font& font,
+    float emSize, int32_t width)
+{
+    const auto available = INT(wcsnlen(text, size_t(kMessageStripWidth)));
+    const double reach = double(std::max(kMessageStripWidth, width)) + 2.0 * emSize;
+    ShownText shown;
+    shown.length = std::min<INT>(available, 64);
+    for (;;) {
+        graphics.MeasureString(text, shown.length, &font, Gdiplus::PointF(0, 0), &shown.box);
+        if (shown.length == available || shown.box.Width >= reach)
+            return shown;
+        shown.length = std::min(available, shown.length * 2);
+    }
+}
+
 } // namespace
 
-RenderedMessage RenderMessageStrip(const wchar_t* messageText, int32_t messageColorIndex, bool& messageDirty,
-    bool& showMessage, int32_t width, int32_t height)
+RenderedMessage RenderMessageStrip(
+    const wchar_t* messageText, int32_t messageColorIndex, int32_t width, int32_t height)
 {
-    messageDirty = false;
     const wchar_t* text = messageText ? messageText : L"";
     const MessageBandSize size = MeasureMessageBand(width, height);
     RenderedMessage out;
@@ -59,21 +86,18 @@ RenderedMessage RenderMessageStrip(const wchar_t* messageText, int32_t messageCo
     const Gdiplus::SolidBrush bandBrush(ToColor(MessageBandColor(messageColorIndex)));
     const Gdiplus::SolidBrush textBrush(ToColor(kMessageTextColor));
 
-    const auto length = INT(std::wcslen(text));
-    Gdiplus::RectF box;
-    graphics.MeasureString(text, length, &font, Gdiplus::PointF(0, 0), &box);
+    const ShownText shown = MeasureShownText(graphics, text, font, size.emSize, width);
     graphics.FillRectangle(&bandBrush, 0, 0, kMessageStripWidth, size.messageBandHeight);
 
-    if (length == 0)
-        showMessage = false;
+    out.emptyText = shown.length == 0;
 
-    const MessagePlacement placement = PlaceMessageText(box.Width, width);
+    const MessagePlacement placement = PlaceMessageText(shown.box.Width, width);
     out.messageTextWidth = placement.messageTextWidth;
     out.messageScrolling = placement.messageScrolling;
     out.messageScrollPos = placement.messageScrollPos;
     // Whatever falls beyond the strip's right edge is cut.
-    graphics.DrawString(
-        text, length, &font, Gdiplus::PointF(Gdiplus::REAL(out.messageScrollPos), 0), &format, &textBrush);
+    graphics.DrawString(text, shown.length, &font, Gdiplus::PointF(Gdiplus::REAL(out.messageScrollPos), 0),
+        &format, &textBrush);
 
     out.pMessageStrip = CopyStrip(strip, size.stripHeight, out.messageStride);
     return out;

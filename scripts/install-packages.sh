@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need, when any is missing.
+# Installs the Debian packages that building and running the program need, when any is
+# missing; with --tests also those of the tests and benchmarks.
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  cmake ninja-build g++ pkg-config
   qt6-base-dev
   libgdk-pixbuf-2.0-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   libturbojpeg0-dev
 )
+test_packages=(
+  clang
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-private-dev
+)
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: install-packages.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: install-user.sh BUILD_DIR}" && pwd)
 
 state=${TARNWICK_STATE_DIR:-${XDG_STATE_HOME:-$HOME/.local/state}/tarnwick}
-mkdir -p "$state"
+mkdir -p -m 700 "$state"
 export TARNWICK_STATE_DIR=$state
 
 mapfile -t servers < "$build/servers.txt"

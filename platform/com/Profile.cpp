@@ -2,16 +2,19 @@
 // made by hand is seen at once.
 #include "platform/com/Profile.h"
 
-#include "platform/com/StateDirectory.h"
+#include "platform/com/StateFiles.h"
 #include "platform/com/Text.h"
 
 #include <algorithm>
 #include <cwchar>
-#include <fstream>
 #include <optional>
 #include <string>
 
 namespace {
+
+// Far above any profile a person writes; a larger file, like one that is no regular file or
+// not the user's own, is not read and every value takes its default.
+constexpr off_t kSizeLimit = 1 << 20;
 
 std::wstring_view Trim(std::wstring_view text)
 {
@@ -26,15 +29,16 @@ std::wstring_view Trim(std::wstring_view text)
 // The first value of key in section; quotes around a value are not part of it.
 std::optional<std::wstring> Lookup(std::wstring_view section, std::wstring_view key)
 {
-    std::ifstream file(platform::StateDirectory() / "win.ini", std::ios::binary);
-    if (!file)
+    std::string text;
+    if (platform::ReadStateFile("win.ini", kSizeLimit, text) != ERROR_SUCCESS)
         return std::nullopt;
     const std::wstring wantedSection = platform::FoldCase(section);
     const std::wstring wantedKey = platform::FoldCase(key);
     bool inSection = false;
-    std::string bytes;
-    while (std::getline(file, bytes)) {
-        const std::wstring wide = platform::FromUtf8(bytes);
+    for (std::string_view rest = text; !rest.empty();) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        const std::wstring wide = platform::FromUtf8(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         const std::wstring_view line = Trim(wide);
         if (line.starts_with(L'[')) {
             const size_t close = line.find(L']');

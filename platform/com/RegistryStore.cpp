@@ -1,6 +1,7 @@
 #include "platform/com/RegistryStore.h"
 
 #include "platform/com/StateDirectory.h"
+#include "platform/com/StateFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,35 +19,8 @@ namespace {
 constexpr const char* kFileName = "registry";
 constexpr const char* kNewFileName = "registry.new";
 constexpr const char* kLockFileName = "registry.lock";
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor(FileDescriptor&& other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1))
-    {
-    }
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    int Get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
+// Far above any registry the servers write; a larger file is damaged.
+constexpr off_t kSizeLimit = 16 << 20;
 
 // The last tree parsed, with its file still open: while the cache holds the file, its inode
 // cannot be reused by a newer file, so an equal device, inode, size and time mean the same file.
@@ -71,22 +45,6 @@ bool SameFile(const struct stat& a, const struct stat& b)
         && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-bool ReadAll(int fd, std::string& text)
-{
-    text.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        text.append(buffer, static_cast<size_t>(got));
-    }
-}
-
 bool WriteAll(int fd, std::string_view text)
 {
     while (!text.empty()) {
@@ -100,37 +58,38 @@ bool WriteAll(int fd, std::string_view text)
     return true;
 }
 
-// Reads and parses the file at path; a missing file is an empty registry.
-LONG Load(const std::filesystem::path& path, std::optional<RegistryTree>& tree)
+// Reads and parses the registry file of the open state directory; a missing file is an empty
+// registry.
+LONG Load(const FileDescriptor& directory, std::optional<RegistryTree>& tree)
 {
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) {
-        if (errno != ENOENT)
-            return ERROR_READ_FAULT;
+    FileDescriptor file;
+    struct stat status { };
+    std::string text;
+    LONG result = OpenStateFile(directory, kFileName, kSizeLimit, file, status);
+    if (result == ERROR_FILE_NOT_FOUND) {
         tree.emplace();
         return ERROR_SUCCESS;
     }
-    std::string text;
-    if (!ReadAll(file.Get(), text))
-        return ERROR_READ_FAULT;
+    if (result == ERROR_SUCCESS)
+        result = ReadStateFile(file, kSizeLimit, text);
+    if (result != ERROR_SUCCESS)
+        return result;
     tree = RegistryTree::Parse(text);
     return tree ? ERROR_SUCCESS : ERROR_BADDB;
 }
 
-LONG Replace(const std::filesystem::path& directory, const RegistryTree& tree)
+LONG Replace(const FileDescriptor& directory, const RegistryTree& tree)
 {
-    const auto newPath = directory / kNewFileName;
-    FileDescriptor file(open(newPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    FileDescriptor file(
+        openat(directory.Get(), kNewFileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file)
         return ERROR_WRITE_FAULT;
-    if (!WriteAll(file.Get(), tree.Serialize()) || fsync(file.Get()) != 0)
+    if (!WriteAll(file.Get(), tree.Serialize()) || fsync(file.Get()) != 0 || !file.Close())
         return ERROR_WRITE_FAULT;
-    if (rename(newPath.c_str(), (directory / kFileName).c_str()) != 0)
+    if (renameat(directory.Get(), kNewFileName, directory.Get(), kFileName) != 0)
         return ERROR_WRITE_FAULT;
     // The rename itself must reach the disk too, or a crash could bring the old file back.
-    FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder)
-        fsync(folder.Get());
+    fsync(directory.Get());
     return ERROR_SUCCESS;
 }
 
@@ -138,19 +97,21 @@ LONG Replace(const std::filesystem::path& directory, const RegistryTree& tree)
 
 LONG RegistryStore::Read(std::shared_ptr<const RegistryTree>& tree)
 {
-    const auto path = StateDirectory() / kFileName;
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) {
-        if (errno != ENOENT)
-            return ERROR_READ_FAULT;
-        static const auto empty = std::make_shared<const RegistryTree>();
+    static const auto empty = std::make_shared<const RegistryTree>();
+    FileDescriptor directory;
+    LONG result = OpenStateDirectory(false, directory);
+    FileDescriptor file;
+    struct stat status { };
+    if (result == ERROR_SUCCESS)
+        result = OpenStateFile(directory, kFileName, kSizeLimit, file, status);
+    if (result == ERROR_FILE_NOT_FOUND) {
         tree = empty;
         return ERROR_SUCCESS;
     }
-    struct stat status { };
-    if (fstat(file.Get(), &status) != 0)
-        return ERROR_READ_FAULT;
+    if (result != ERROR_SUCCESS)
+        return result;
 
+    const auto path = StateDirectory() / kFileName;
     Cache& cache = TheCache();
     std::lock_guard lock(cache.mutex);
     if (cache.tree && cache.path == path && SameFile(cache.status, status)) {
@@ -158,8 +119,8 @@ LONG RegistryStore::Read(std::shared_ptr<const RegistryTree>& tree)
         return ERROR_SUCCESS;
     }
     std::string text;
-    if (!ReadAll(file.Get(), text))
-        return ERROR_READ_FAULT;
+    if (const LONG read = ReadStateFile(file, kSizeLimit, text); read != ERROR_SUCCESS)
+        return read;
     auto parsed = RegistryTree::Parse(text);
     if (!parsed)
         return ERROR_BADDB;
@@ -173,10 +134,11 @@ LONG RegistryStore::Read(std::shared_ptr<const RegistryTree>& tree)
 
 LONG RegistryStore::Update(const std::function<LONG(RegistryTree& tree, bool& changed)>& change)
 {
-    const auto directory = StateDirectory();
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    FileDescriptor lockFile(open((directory / kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    FileDescriptor directory;
+    if (const LONG result = OpenStateDirectory(true, directory); result != ERROR_SUCCESS)
+        return result;
+    FileDescriptor lockFile(
+        openat(directory.Get(), kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!lockFile)
         return ERROR_ACCESS_DENIED;
     while (flock(lockFile.Get(), LOCK_EX) != 0) {
@@ -184,7 +146,7 @@ LONG RegistryStore::Update(const std::function<LONG(RegistryTree& tree, bool& ch
             return ERROR_LOCK_VIOLATION;
     }
     std::optional<RegistryTree> tree;
-    if (const LONG result = Load(directory / kFileName, tree); result != ERROR_SUCCESS)
+    if (const LONG result = Load(directory, tree); result != ERROR_SUCCESS)
         return result;
     bool changed = false;
     if (const LONG result = change(*tree, changed); result != ERROR_SUCCESS || !changed)

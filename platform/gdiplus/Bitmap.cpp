@@ -43,11 +43,12 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format)
         return;
     }
     const int64_t stride = detail::Stride24(width);
-    if (stride > INT32_MAX) {
+    const int64_t total = detail::Picture24Bytes(width, height);
+    if (stride > INT32_MAX || total < 0 || uint64_t(total) > SIZE_MAX) {
         m_lastStatus = OutOfMemory;
         return;
     }
-    const auto bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    const auto bytes = static_cast<size_t>(total);
     m_pixels.reset(new (std::nothrow) BYTE[bytes]);
     if (!m_pixels) {
         m_lastStatus = OutOfMemory;

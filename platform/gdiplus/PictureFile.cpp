@@ -149,6 +149,27 @@ private:
     bool m_closed = false;
 };
 
+uint32_t Le32(const unsigned char* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// What the loaders take on trust before anything is decoded. A BMP's second header names its
+// own length, and the loader makes a buffer of that length first: the longest header there is
+// has 124 bytes. Its count of palette colours sizes the next buffer: a palette holds at most
+// 256 colours. A file claiming gigabytes for either is refused before the loader sees it.
+bool HasSaneHeader(int fd)
+{
+    unsigned char start[50] = {};
+    const ssize_t got = pread(fd, start, sizeof start, 0);
+    if (got < 18 || start[0] != 'B' || start[1] != 'M')
+        return true;
+    const uint32_t headerBytes = Le32(start + 14);
+    if (headerBytes < 12 || headerBytes > 124)
+        return false;
+    return headerBytes < 40 || Le32(start + 46) <= 256;
+}
+
 // Copies the picture into 24-bit rows; an alpha channel is dropped, the colours kept.
 Status CopyPixels(GdkPixbuf* pixbuf, PictureFile& picture)
 {
@@ -189,11 +210,12 @@ Status DecodePictureFile(const WCHAR* path, PictureFile& picture)
         return InvalidParameter;
     const std::string name = platform::ToUtf8(path);
 
-    struct stat info;
-    if (stat(name.c_str(), &info) != 0)
+    // Non-blocking, and refused unless regular: a device or pipe could block the reader for ever.
+    const FileDescriptor file(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.Get() < 0)
         return StatusOfErrno(errno);
-    // A device or pipe could block the reader for ever.
-    if (!S_ISREG(info.st_mode))
+    struct stat info;
+    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !HasSaneHeader(file.Get()))
         return UnknownImageFormat;
 
     int width = 0;
@@ -209,14 +231,8 @@ Status DecodePictureFile(const WCHAR* path, PictureFile& picture)
         known = known || candidate == type;
     if (!known || width <= 0 || height <= 0)
         return UnknownImageFormat;
-    if (Stride24(width) * height > kMaxPictureBytes)
+    if (const int64_t bytes = Picture24Bytes(width, height); bytes < 0 || bytes > kMaxPictureBytes)
         return OutOfMemory;
-
-    const FileDescriptor file(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.Get() < 0)
-        return StatusOfErrno(errno);
-    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return UnknownImageFormat;
 
     Loader loader(type.c_str());
     if (!loader.IsValid())

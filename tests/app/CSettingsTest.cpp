@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -399,6 +400,37 @@ TEST_F(Settings, SaveThatCannotWriteLeavesEverythingAsItWas)
     settings.Save();
     EXPECT_EQ(Tree(), before) << "no folder is created";
     EXPECT_FALSE(settings.Load());
+}
+
+// Saving replaces the file by a new one, which takes the old file's mode and owner.
+TEST_F(Settings, SaveKeepsTheModeOfTheFileItReplaces)
+{
+    CSettings settings;
+    settings.sSettingsName = L"Cam";
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604), fs::perms(0664)}) {
+        WriteFile("Cam", "iGain 5;\r\n");
+        fs::permissions(FileOf("Cam"), mode);
+        settings.iGain = 6;
+        settings.Save();
+        EXPECT_NE(ReadFile("Cam").find("iGain 6;"), std::string::npos);
+        EXPECT_EQ(fs::status(FileOf("Cam")).permissions(), mode) << std::oct << int(mode);
+    }
+}
+
+TEST_F(Settings, SaveKeepsTheOwnerOfTheFileItReplaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    WriteFile("Cam", "iGain 5;\r\n");
+    ASSERT_EQ(::chown(FileOf("Cam").c_str(), 4242, 4343), 0);
+    CSettings settings;
+    settings.sSettingsName = L"Cam";
+    settings.Save();
+    struct stat status { };
+    ASSERT_EQ(::stat(FileOf("Cam").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 4242u);
+    EXPECT_EQ(status.st_gid, 4343u);
+    EXPECT_NE(ReadFile("Cam").find("iGain 0;"), std::string::npos);
 }
 
 TEST_F(Settings, HugeFilesLoad)

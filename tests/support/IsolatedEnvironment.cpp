@@ -18,6 +18,8 @@ void IsolatedEnvironment::SetUp()
     m_root = MakeTemporaryDirectory();
     std::filesystem::create_directories(Home());
     std::filesystem::create_directories(StateDirectory());
+    // The platform trusts a state directory only when nobody else can write it.
+    std::filesystem::permissions(StateDirectory(), std::filesystem::perms::owner_all);
     setenv("HOME", Home().c_str(), 1);
     setenv("TARNWICK_STATE_DIR", StateDirectory().c_str(), 1);
     unsetenv("XDG_STATE_HOME");

@@ -1,6 +1,7 @@
 // The keying filter per frame on a realistic green-screen scene (background loaded, band
-// shown), beside a plain frame copy: CEZrgb24::ProcessFrame alone with deNoise off and on,
-// and one frame through test source → keying filter → counting sink on the source's thread.
+// shown), beside a plain frame copy: CEZrgb24::ProcessFrame alone with deNoise off and on, the
+// first frame after SetMessage by the message's length, and one frame through test source →
+// keying filter → counting sink on the source's thread.
 #include "bench/FrameCopy.h"
 #include "platform/com/ComApi.h"
 #include "platform/strmbase/CBaseInputPin.h"
@@ -71,6 +72,36 @@ void BM_ProcessFrame(benchmark::State& state)
         harness.Filter().ProcessFrame(&sample);
         benchmark::ClobberMemory();
     }
+    if (!boxes.Boxes().empty())
+        state.SkipWithError("the background did not load");
+}
+
+// The first frame after SetMessage renders the band anew: its cost by the text's length (the
+// third argument), at 640 x 480 with the background prepared.
+void BM_FirstFrameAfterSetMessage(benchmark::State& state)
+{
+    const int32_t width = 640;
+    const int32_t height = 480;
+    const GreenScreenScene scene = MakeGreenScreenScene(width, height, 7);
+    platform::MessageBoxRecorder boxes;
+    filtertest::KeyingFilterHarness harness(width, height);
+    Configure(harness.Effect(), false);
+    filtertest::FakeSample sample(scene.frame);
+    harness.Filter().ProcessFrame(&sample);
+    const std::wstring words = L"Back in five minutes. ";
+    std::wstring message(size_t(state.range(0)), L' ');
+    for (size_t i = 0; i < message.size(); ++i)
+        message[i] = words[i % words.size()];
+    BSTR text = SysAllocString(message.c_str());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(sample.buffer.data(), scene.frame.data(), scene.frame.size());
+        harness.Effect().SetMessage(text, 1, 1, 0);
+        state.ResumeTiming();
+        harness.Filter().ProcessFrame(&sample);
+        benchmark::ClobberMemory();
+    }
+    SysFreeString(text);
     if (!boxes.Boxes().empty())
         state.SkipWithError("the background did not load");
 }
@@ -170,4 +201,10 @@ void BM_SourceFilterSink(benchmark::State& state)
 
 BENCHMARK(BM_FrameCopy)->Apply(FrameSizes);
 BENCHMARK(BM_ProcessFrame)->Apply(FrameSizesByDeNoise);
+BENCHMARK(BM_FirstFrameAfterSetMessage)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->ArgName("characters")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceFilterSink)->Apply(FrameSizes)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,7 +1,6 @@
 #include "platform/dshow/graph/FilterGraph.h"
 
 #include "platform/dshow/DshowResults.h"
-#include "platform/dshow/graph/IntelligentConnect.h"
 #include "platform/dshow/graph/PinQueries.h"
 #include "platform/dshow/graph/SystemClock.h"
 #include "platform/strmbase/CEnumReferences.h"
@@ -19,14 +18,19 @@ namespace {
 
 constexpr const wchar_t* kDefaultName = L"Filter";
 
-void DisconnectBothSides(IBaseFilter* filter)
+// Breaks the filter's connections on both sides; returns the peer pins that refused because
+// their filter is not stopped.
+std::vector<ComPtr<IPin>> DisconnectBothSides(IBaseFilter* filter)
 {
+    std::vector<ComPtr<IPin>> refused;
     for (const ComPtr<IPin>& pin : PinsOf(filter)) {
         if (ComPtr<IPin> peer = PeerOf(pin.Get())) {
-            peer->Disconnect();
+            if (peer->Disconnect() == VFW_E_NOT_STOPPED)
+                refused.push_back(std::move(peer));
             pin->Disconnect();
         }
     }
+    return refused;
 }
 
 } // namespace
@@ -41,6 +45,21 @@ CUnknown* FilterGraph::CreateInstance(IUnknown* outer, HRESULT* hr)
     if (!graph)
         *hr = E_OUTOFMEMORY;
     return graph;
+}
+
+FilterGraph::Operation::Operation(FilterGraph& graph)
+    : m_graph(graph)
+{
+    if (graph.m_operationThread.load() == std::this_thread::get_id())
+        return;
+    m_lock = std::unique_lock(graph.m_operation);
+    graph.m_operationThread = std::this_thread::get_id();
+}
+
+FilterGraph::Operation::~Operation()
+{
+    if (m_lock.owns_lock())
+        m_graph.m_operationThread = std::thread::id();
 }
 
 FilterGraph::FilterGraph()
@@ -106,7 +125,12 @@ HRESULT FilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name)
 {
     if (!filter)
         return E_POINTER;
-    std::lock_guard lock(m_operation);
+    const Operation operation(*this);
+    return operation ? AddFilterHeld(filter, name) : VFW_E_WRONG_STATE;
+}
+
+HRESULT FilterGraph::AddFilterHeld(IBaseFilter* filter, LPCWSTR name)
+{
     if (Contains(filter))
         return E_INVALIDARG;
     bool renamed = false;
@@ -121,7 +145,8 @@ HRESULT FilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name)
 
 void FilterGraph::Leave(const Member& member)
 {
-    DisconnectBothSides(member.filter.Get());
+    for (ComPtr<IPin>& refused : DisconnectBothSides(member.filter.Get()))
+        m_orphanedPins.push_back(std::move(refused));
     member.filter->SetSyncSource(nullptr);
     member.filter->JoinFilterGraph(nullptr, nullptr);
 }
@@ -130,7 +155,12 @@ HRESULT FilterGraph::RemoveFilter(IBaseFilter* filter)
 {
     if (!filter)
         return E_POINTER;
-    std::lock_guard lock(m_operation);
+    const Operation operation(*this);
+    return operation ? RemoveFilterHeld(filter) : VFW_E_WRONG_STATE;
+}
+
+HRESULT FilterGraph::RemoveFilterHeld(IBaseFilter* filter)
+{
     const auto found = std::find_if(m_filters.begin(), m_filters.end(),
         [filter](const Member& member) { return member.filter.Get() == filter; });
     if (found == m_filters.end())
@@ -150,7 +180,9 @@ HRESULT FilterGraph::EnumFilters(IEnumFilters** filters)
 {
     if (!filters)
         return E_POINTER;
-    std::lock_guard lock(m_operation);
+    const Operation operation(*this);
+    if (!operation)
+        return VFW_E_WRONG_STATE;
     using FilterEnumerator = CEnumReferences<IEnumFilters, IBaseFilter>;
     FilterEnumerator::List snapshot;
     for (const Member& member : m_filters)
@@ -167,8 +199,10 @@ HRESULT FilterGraph::FindFilterByName(LPCWSTR name, IBaseFilter** filter)
 {
     if (!name || !filter)
         return E_POINTER;
-    std::lock_guard lock(m_operation);
     *filter = nullptr;
+    const Operation operation(*this);
+    if (!operation)
+        return VFW_E_WRONG_STATE;
     for (const Member& member : m_filters) {
         if (member.name == name) {
             *filter = ComPtr<IBaseFilter>(member.filter).Detach();
@@ -191,7 +225,12 @@ HRESULT FilterGraph::ConnectDirect(IPin* output, IPin* input, const AM_MEDIA_TYP
 {
     if (!output || !input)
         return E_POINTER;
-    std::lock_guard lock(m_operation);
+    const Operation operation(*this);
+    return operation ? ConnectDirectHeld(output, input, type) : VFW_E_WRONG_STATE;
+}
+
+HRESULT FilterGraph::ConnectDirectHeld(IPin* output, IPin* input, const AM_MEDIA_TYPE* type)
+{
     HRESULT hr = PinInGraph(output, PINDIR_OUTPUT);
     if (SUCCEEDED(hr))
         hr = PinInGraph(input, PINDIR_INPUT);
@@ -204,7 +243,12 @@ HRESULT FilterGraph::Reconnect(IPin* pin)
 {
     if (!pin)
         return E_POINTER;
-    std::lock_guard lock(m_operation);
+    const Operation operation(*this);
+    if (!operation)
+        return VFW_E_WRONG_STATE;
+    // Connections change only while the filters are stopped.
+    if (m_state != State_Stopped)
+        return VFW_E_NOT_STOPPED;
     const ComPtr<IPin> peer = PeerOf(pin);
     if (!peer)
         return VFW_E_NOT_CONNECTED;
@@ -215,20 +259,27 @@ HRESULT FilterGraph::Reconnect(IPin* pin)
     IPin* input = direction == PINDIR_OUTPUT ? peer.Get() : pin;
     output->Disconnect();
     input->Disconnect();
-    return ConnectDirect(output, input, nullptr);
+    return ConnectDirectHeld(output, input, nullptr);
 }
 
 HRESULT FilterGraph::Disconnect(IPin* pin)
 {
     if (!pin)
         return E_POINTER;
-    std::lock_guard lock(m_operation);
+    const Operation operation(*this);
+    return operation ? DisconnectHeld(pin) : VFW_E_WRONG_STATE;
+}
+
+HRESULT FilterGraph::DisconnectHeld(IPin* pin)
+{
     return pin->Disconnect();
 }
 
 HRESULT FilterGraph::SetDefaultSyncSource()
 {
-    std::lock_guard lock(m_operation);
+    const Operation operation(*this);
+    if (!operation)
+        return VFW_E_WRONG_STATE;
     for (const Member& member : m_filters)
         member.filter->SetSyncSource(m_clock.Get());
     return S_OK;
@@ -238,8 +289,10 @@ HRESULT FilterGraph::Connect(IPin* output, IPin* input)
 {
     if (!output || !input)
         return E_POINTER;
-    std::lock_guard lock(m_operation);
-    const HRESULT direct = ConnectDirect(output, input, nullptr);
+    const Operation operation(*this);
+    if (!operation)
+        return VFW_E_WRONG_STATE;
+    const HRESULT direct = ConnectDirectHeld(output, input, nullptr);
     if (SUCCEEDED(direct))
         return direct;
     // Pins in the wrong direction, outside the graph or already taken cannot be helped.
@@ -254,7 +307,9 @@ HRESULT FilterGraph::Render(IPin* output)
 {
     if (!output)
         return E_POINTER;
-    std::lock_guard lock(m_operation);
+    const Operation operation(*this);
+    if (!operation)
+        return VFW_E_WRONG_STATE;
     const HRESULT inGraph = PinInGraph(output, PINDIR_OUTPUT);
     if (FAILED(inGraph))
         return inGraph;
@@ -295,6 +350,12 @@ HRESULT FilterGraph::StopFilters()
         if (FAILED(hr) && SUCCEEDED(result))
             result = hr;
     }
+    for (const ComPtr<IPin>& pin : m_orphanedPins) {
+        const ComPtr<IBaseFilter> peerFilter = FilterOf(PeerOf(pin.Get()).Get());
+        if (!peerFilter || !Contains(peerFilter.Get()))
+            pin->Disconnect();
+    }
+    m_orphanedPins.clear();
     m_state = State_Stopped;
     return result;
 }
@@ -317,7 +378,9 @@ HRESULT FilterGraph::ChangeState(FILTER_STATE target, REFERENCE_TIME start)
 
 HRESULT FilterGraph::Run()
 {
-    std::lock_guard lock(m_operation);
+    const Operation operation(*this);
+    if (!operation)
+        return VFW_E_WRONG_STATE;
     if (m_state == State_Running)
         return S_OK;
     HRESULT paused = S_OK;
@@ -334,7 +397,9 @@ HRESULT FilterGraph::Run()
 
 HRESULT FilterGraph::Pause()
 {
-    std::lock_guard lock(m_operation);
+    const Operation operation(*this);
+    if (!operation)
+        return VFW_E_WRONG_STATE;
     if (m_state == State_Paused)
         return S_OK;
     return ChangeState(State_Paused, 0);
@@ -342,15 +407,17 @@ HRESULT FilterGraph::Pause()
 
 HRESULT FilterGraph::Stop()
 {
-    std::lock_guard lock(m_operation);
-    return StopFilters();
+    const Operation operation(*this);
+    return operation ? StopFilters() : VFW_E_WRONG_STATE;
 }
 
 HRESULT FilterGraph::GetState(LONG milliseconds, OAFilterState* state)
 {
     if (!state)
         return E_POINTER;
-    std::lock_guard lock(m_operation);
+    const Operation operation(*this);
+    if (!operation)
+        return VFW_E_WRONG_STATE;
     *state = m_state;
     HRESULT result = S_OK;
     for (const Member& member : m_filters) {

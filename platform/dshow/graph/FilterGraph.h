@@ -6,11 +6,16 @@
 // (calls from other threads are serialised). Filters stream on their own threads and may call
 // QueryInterface, AddRef, Release and IMediaEventSink::Notify from there; no lock of the graph
 // is held while it calls into a filter, except the one serialising graph operations, which a
-// streaming thread never takes.
+// streaming thread never takes. That lock is not recursive: a filter calling one of the graph's
+// operations from inside another (on the thread that holds it) is refused with
+// VFW_E_WRONG_STATE rather than deadlocked.
 #include "platform/dshow/Graph.h"
+#include "platform/dshow/graph/IntelligentConnect.h"
 #include "platform/strmbase/CUnknown.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -20,7 +25,8 @@ class FilterGraph final : public CUnknown,
                           public IGraphBuilder,
                           public IMediaControl,
                           public IMediaPosition,
-                          public IMediaEventSink {
+                          public IMediaEventSink,
+                          private GraphEditor {
 public:
     // The class table's creation function; the graph cannot be aggregated
     // (CLASS_E_NOAGGREGATION).
@@ -33,8 +39,9 @@ public:
     // IFilterGraph, UI thread. A name already in use gets a " 0001"-style suffix and the result
     // VFW_S_DUPLICATE_NAME; NULL or an empty name means "Filter".
     HRESULT AddFilter(IBaseFilter* filter, LPCWSTR name) override;
-    // Disconnects the filter's pins on both sides, stops it if the graph is not stopped, and
-    // lets it leave the graph. VFW_E_NOT_FOUND when it is not in this graph.
+    // Stops the filter if the graph is not stopped, disconnects its pins on both sides and lets
+    // it leave the graph. A peer whose filter is still running keeps its side of the connection
+    // until the graph next stops. VFW_E_NOT_FOUND when it is not in this graph.
     HRESULT RemoveFilter(IBaseFilter* filter) override;
     HRESULT EnumFilters(IEnumFilters** filters) override;
     HRESULT FindFilterByName(LPCWSTR name, IBaseFilter** filter) override;
@@ -42,7 +49,7 @@ public:
     // input an input pin (VFW_E_INVALID_DIRECTION).
     HRESULT ConnectDirect(IPin* output, IPin* input, const AM_MEDIA_TYPE* type) override;
     // Breaks the pin's connection on both sides and connects the same two pins again, letting
-    // them negotiate a type anew.
+    // them negotiate a type anew. VFW_E_NOT_STOPPED unless the graph is stopped.
     HRESULT Reconnect(IPin* pin) override;
     HRESULT Disconnect(IPin* pin) override;
     HRESULT SetDefaultSyncSource() override;
@@ -75,9 +82,30 @@ private:
         std::wstring name;
     };
 
+    // Holds the operation lock for one public operation; false when the calling thread is
+    // already inside one.
+    class Operation {
+    public:
+        explicit Operation(FilterGraph& graph);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+        explicit operator bool() const { return m_lock.owns_lock(); }
+
+    private:
+        FilterGraph& m_graph;
+        std::unique_lock<std::mutex> m_lock;
+    };
+
     FilterGraph();
     // Stops the graph and lets every filter leave it.
     ~FilterGraph() override;
+
+    // The operations with the operation lock held; intelligent connection calls them too.
+    HRESULT AddFilterHeld(IBaseFilter* filter, LPCWSTR name) override;
+    HRESULT RemoveFilterHeld(IBaseFilter* filter) override;
+    HRESULT ConnectDirectHeld(IPin* output, IPin* input, const AM_MEDIA_TYPE* type) override;
+    HRESULT DisconnectHeld(IPin* pin) override;
 
     // The members in order: every filter after all filters it delivers to (downstream first).
     std::vector<ComPtr<IBaseFilter>> DownstreamFirst() const;
@@ -85,15 +113,19 @@ private:
     bool NameInUse(const std::wstring& name) const;
     std::wstring UniqueName(LPCWSTR wanted, bool& renamed) const;
     HRESULT PinInGraph(IPin* pin, PIN_DIRECTION wanted) const;
+    // Stops every filter from the sources down, then breaks the connections left to filters
+    // removed while the graph ran.
     HRESULT StopFilters();
     // Brings every filter to paused, or to running at start; stops the graph on failure.
     HRESULT ChangeState(FILTER_STATE target, REFERENCE_TIME start);
     void Leave(const Member& member);
 
-    // Serialises graph operations; recursive because filters call back (Reconnect) while the
-    // graph connects their pins.
-    mutable std::recursive_mutex m_operation;
+    // Serialises graph operations; m_operationThread is the thread inside one, if any.
+    std::mutex m_operation;
+    std::atomic<std::thread::id> m_operationThread;
     std::vector<Member> m_filters;
+    // Pins of member filters that were connected to a filter removed while they ran.
+    std::vector<ComPtr<IPin>> m_orphanedPins;
     FILTER_STATE m_state = State_Stopped;
     ComPtr<IReferenceClock> m_clock;
 };

@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxInserted = 3;
 } // namespace
 
-IntelligentConnect::IntelligentConnect(IFilterGraph& graph)
+IntelligentConnect::IntelligentConnect(GraphEditor& graph)
     : m_graph(graph)
 {
     m_candidates = platform::FilterRegistry::List(CLSID_LegacyAmFilterCategory);
@@ -36,7 +36,7 @@ HRESULT IntelligentConnect::Render(IPin* output)
 
 HRESULT IntelligentConnect::ConnectAt(IPin* output, IPin* input, int depth)
 {
-    if (SUCCEEDED(m_graph.ConnectDirect(output, input, nullptr)))
+    if (SUCCEEDED(m_graph.ConnectDirectHeld(output, input, nullptr)))
         return S_OK;
     return ConnectThrough(output, input, depth);
 }
@@ -75,18 +75,18 @@ HRESULT IntelligentConnect::ThroughCandidates(IPin* output, bool needsOutput, co
         ComPtr<IBaseFilter> filter;
         if (FAILED(CoCreateInstance(candidate.clsid, filter)) || !filter)
             continue;
-        if (FAILED(m_graph.AddFilter(filter.Get(), candidate.friendlyName.c_str())))
+        if (FAILED(m_graph.AddFilterHeld(filter.Get(), candidate.friendlyName.c_str())))
             continue;
         const size_t mark = m_inserted.size();
         m_inserted.push_back(filter);
         for (const ComPtr<IPin>& input : FreePinsOf(filter.Get(), PINDIR_INPUT)) {
-            if (FAILED(m_graph.ConnectDirect(output, input.Get(), nullptr)))
+            if (FAILED(m_graph.ConnectDirectHeld(output, input.Get(), nullptr)))
                 continue;
             if (SUCCEEDED(finish(filter.Get())))
                 return S_OK;
             RollBack(mark + 1);
-            m_graph.Disconnect(output);
-            m_graph.Disconnect(input.Get());
+            m_graph.DisconnectHeld(output);
+            m_graph.DisconnectHeld(input.Get());
         }
         RollBack(mark);
     }
@@ -96,7 +96,7 @@ HRESULT IntelligentConnect::ThroughCandidates(IPin* output, bool needsOutput, co
 void IntelligentConnect::RollBack(size_t keep)
 {
     while (m_inserted.size() > keep) {
-        m_graph.RemoveFilter(m_inserted.back().Get());
+        m_graph.RemoveFilterHeld(m_inserted.back().Get());
         m_inserted.pop_back();
     }
 }

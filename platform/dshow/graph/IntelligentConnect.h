@@ -11,10 +11,23 @@
 
 namespace graphserver {
 
+// The edits intelligent connection makes to the graph it completes. The graph calls it from
+// inside one of its own operations, so these act without taking the graph's operation lock.
+class GraphEditor {
+public:
+    virtual HRESULT AddFilterHeld(IBaseFilter* filter, LPCWSTR name) = 0;
+    virtual HRESULT RemoveFilterHeld(IBaseFilter* filter) = 0;
+    virtual HRESULT ConnectDirectHeld(IPin* output, IPin* input, const AM_MEDIA_TYPE* type) = 0;
+    virtual HRESULT DisconnectHeld(IPin* pin) = 0;
+
+protected:
+    ~GraphEditor() = default;
+};
+
 class IntelligentConnect {
 public:
     // Reads the registered candidates once for this connection.
-    explicit IntelligentConnect(IFilterGraph& graph);
+    explicit IntelligentConnect(GraphEditor& graph);
 
     // The two pins have already failed to connect directly. VFW_E_CANNOT_CONNECT when no
     // chain of registered filters joins them.
@@ -33,7 +46,7 @@ private:
     HRESULT ThroughCandidates(IPin* output, bool needsOutput, const Finish& finish);
     void RollBack(size_t keep);
 
-    IFilterGraph& m_graph;
+    GraphEditor& m_graph;
     std::vector<platform::RegisteredFilter> m_candidates;
     // The filters inserted so far, in order, so a failed attempt removes exactly its own.
     std::vector<ComPtr<IBaseFilter>> m_inserted;

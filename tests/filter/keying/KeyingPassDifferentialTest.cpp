@@ -6,6 +6,7 @@
 #include "tests/filter/keying/GreenScreenScene.h"
 #include "tests/filter/keying/ReferenceKeyingPass.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,8 +26,10 @@ const Variant kVariants[] = {
 };
 
 // Keys `frames` successive frames (each a variation of the scene) with both passes and expects
-// identical frames and previous-frame buffers.
-void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, const Variant& v, int frames)
+// identical frames and previous-frame buffers. tables: those of the optimised pass, which may
+// come from earlier frames keyed with another key or other values.
+void ExpectSameAsReference(
+    const GreenScreenScene& scene, const KeyColor& key, const Variant& v, int frames, KeyingTables& tables)
 {
     const KeyingSettings settings = KeyingSettings::FromSetKeying(v.restoreBlack, v.restoreWhite, 40,
         v.removeGreenSpill, 1, v.markers, v.clipLeft, v.clipRight, v.deNoise);
@@ -45,8 +48,8 @@ void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, c
         // Later frames shift the picture, so the smoothing sees change.
         std::rotate(frame.begin(), frame.begin() + 3 * i * 7, frame.end());
         std::vector<uint8_t> reference = frame;
-        ASSERT_TRUE(KeyFrame(
-            frame.data(), scene.width, scene.height, settings, false, state, scene.View(5), previous));
+        ASSERT_TRUE(KeyFrame(frame.data(), scene.width, scene.height, settings, false, state, scene.View(5),
+            previous, tables));
         ASSERT_TRUE(ReferenceKeyFrame(reference.data(), scene.width, scene.height, settings, false, state,
             scene.View(5), referencePrevious));
         ASSERT_TRUE(frame == reference) << "frame " << i;
@@ -54,17 +57,78 @@ void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, c
     }
 }
 
+void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, const Variant& v, int frames)
+{
+    KeyingTables tables;
+    ExpectSameAsReference(scene, key, v, frames, tables);
+}
+
 TEST(KeyingPassDifferential, RealisticScenes)
 {
     struct Size {
-        int32_t width, height;
+        int32_t width, height, band;
     };
-    for (const Size size : {Size {320, 240}, {641, 361}, {1001, 101}, {1280, 90}}) {
-        const GreenScreenScene scene = MakeGreenScreenScene(size.width, size.height, 3);
+    // Frames keyed in 2 x 2 blocks with an odd last column or an odd number of rows above the
+    // band, or both.
+    for (const Size size : {Size {320, 240, 20}, {641, 361, 30}, {1001, 101, 8}, {1280, 90, 7},
+             {1280, 720, 57}, {1001, 23, 0}, {1003, 40, 3}}) {
+        GreenScreenScene scene = MakeGreenScreenScene(size.width, size.height, 3);
+        scene.messageBandHeight = size.band;
         const KeyColor key = EstimateKeyColor(scene.frame.data(), size.width, size.height, size.width * 3);
         for (const Variant& v : kVariants) {
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
             ExpectSameAsReference(scene, key, v, 3);
+        }
+    }
+}
+
+// The last odd column and an odd last row of a frame keyed in 2 x 2 blocks come out as the
+// same frame keyed pixel by pixel gives them, smoothing and markers included.
+TEST(KeyingPassDifferential, OddEdgesAreKeyedAsSinglePixels)
+{
+    struct Size {
+        int32_t width, height, band;
+    };
+    for (const Size size : {Size {1280, 720, 57}, {1001, 23, 0}, {1003, 40, 3}}) {
+        GreenScreenScene scene = MakeGreenScreenScene(size.width, size.height, 9);
+        scene.messageBandHeight = size.band;
+        const KeyColor key = EstimateKeyColor(scene.frame.data(), size.width, size.height, size.width * 3);
+        for (const Variant& v : kVariants) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            const KeyingSettings settings = KeyingSettings::FromSetKeying(v.restoreBlack, v.restoreWhite, 40,
+                v.removeGreenSpill, 1, v.markers, v.clipLeft, v.clipRight, v.deNoise);
+            KeyingPassState state;
+            state.key = key;
+            const ClipMargins margins = ComputeClipMargins(size.width, settings.clipLeft, settings.clipRight);
+            state.clipLeftMargin = margins.clipLeftMargin;
+            state.clipRightMargin = margins.clipRightMargin;
+            state.messageBandHeight = size.band;
+
+            std::vector<uint8_t> blocks = scene.frame, blocksPrevious = RandomBytes(scene.frame.size(), 2);
+            std::vector<uint8_t> pixels = blocks, pixelsPrevious = blocksPrevious;
+            KeyingTables tables;
+            state.blockSize = 2;
+            ASSERT_TRUE(KeyFrame(blocks.data(), size.width, size.height, settings, false, state,
+                scene.View(5), blocksPrevious, tables));
+            state.blockSize = 1;
+            ASSERT_TRUE(KeyFrame(pixels.data(), size.width, size.height, settings, false, state,
+                scene.View(5), pixelsPrevious, tables));
+
+            const bool oddColumn = size.width % 2 == 1;
+            const bool oddRow = (size.height - size.band) % 2 == 1;
+            int32_t differing = 0, edgePixels = 0;
+            for (int32_t y = size.band; y < size.height; ++y) {
+                for (int32_t x = 0; x < size.width; ++x) {
+                    if (!((oddColumn && x == size.width - 1) || (oddRow && y == size.height - 1)))
+                        continue;
+                    ++edgePixels;
+                    const size_t at = (size_t(y) * size.width + x) * 3;
+                    for (size_t c = at; c < at + 3; ++c)
+                        differing += blocks[c] != pixels[c] || blocksPrevious[c] != pixelsPrevious[c];
+                }
+            }
+            EXPECT_GT(edgePixels, 0);
+            EXPECT_EQ(differing, 0);
         }
     }
 }
@@ -77,6 +141,34 @@ TEST(KeyingPassDifferential, RandomFrames)
         for (const KeyColor& key : {KeyColor {40.5, 180, 59.1}, KeyColor {1, 1, 1}, KeyColor {90, 255, 20}})
             for (const Variant& v : kVariants)
                 ExpectSameAsReference(scene, key, v, 2);
+    }
+}
+
+// One set of tables carried across new keys and new keying values, as the filter carries it
+// across estimations and SetKeying calls: nothing worked out for one key or set of values
+// outlives it.
+TEST(KeyingPassDifferential, TablesFollowTheKeyAndTheValues)
+{
+    const GreenScreenScene scene = MakeGreenScreenScene(160, 120, 4);
+    const KeyColor estimated = EstimateKeyColor(scene.frame.data(), 160, 120, 160 * 3);
+    // Each key differs from the one before in one component.
+    KeyColor keys[5] = {estimated};
+    keys[1] = {keys[0].keyRed + 15, keys[0].keyGreen, keys[0].keyBlue};
+    keys[2] = {keys[1].keyRed, keys[1].keyGreen + 25, keys[1].keyBlue};
+    keys[3] = {keys[2].keyRed, keys[2].keyGreen, keys[2].keyBlue + 15};
+    keys[4] = {keys[3].keyRed, std::nextafter(keys[3].keyGreen, 0.0), keys[3].keyBlue};
+    KeyingTables tables;
+    for (int round = 0; round < 2; ++round) {
+        for (const Variant& v : kVariants) {
+            // A new key alone, then one value the alpha reads, then the green test's dark limit.
+            for (const KeyColor& key : keys)
+                ExpectSameAsReference(scene, key, v, 1, tables);
+            Variant other = v;
+            ++other.removeGreenSpill;
+            ExpectSameAsReference(scene, keys[4], other, 1, tables);
+            other.restoreBlack += 3;
+            ExpectSameAsReference(scene, keys[4], other, 1, tables);
+        }
     }
 }
 

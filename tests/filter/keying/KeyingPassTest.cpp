@@ -62,8 +62,8 @@ protected:
 
     bool Key(bool showOnlyBackground = false)
     {
-        return KeyFrame(
-            m_frame.data(), m_width, m_height, m_settings, showOnlyBackground, m_state, View(), m_previous);
+        return KeyFrame(m_frame.data(), m_width, m_height, m_settings, showOnlyBackground, m_state, View(),
+            m_previous, m_tables);
     }
 
     // What a blended pixel must hold: its own background under the un-mixed foreground.
@@ -81,6 +81,7 @@ protected:
     std::vector<uint8_t> m_frame, m_background, m_previous;
     KeyingSettings m_settings;
     KeyingPassState m_state;
+    KeyingTables m_tables;
 };
 
 TEST_F(KeyingPassFixture, RefusesWithoutKeyingOrWithBuffersThatDoNotCoverTheFrame)
@@ -110,7 +111,7 @@ TEST_F(KeyingPassFixture, RefusesWithoutKeyingOrWithBuffersThatDoNotCoverTheFram
         BackgroundView view = View();
         c.spoil(m_settings, view, m_previous);
         EXPECT_FALSE(
-            KeyFrame(m_frame.data(), m_width, m_height, m_settings, false, m_state, view, m_previous));
+            KeyFrame(m_frame.data(), m_width, m_height, m_settings, false, m_state, view, m_previous, m_tables));
         EXPECT_EQ(m_frame, before);
     }
 }
@@ -168,7 +169,7 @@ TEST_F(KeyingPassFixture, DecisionsAndMarkers)
     }
 }
 
-TEST_F(KeyingPassFixture, WideFramesKeyTwoByTwoBlocksAndSkipTheOddEdges)
+TEST_F(KeyingPassFixture, WideFramesKeyTwoByTwoBlocksAndTheOddEdgesPixelByPixel)
 {
     Init(5, 5, kKeyRounded);
     m_state.blockSize = 2;
@@ -178,17 +179,41 @@ TEST_F(KeyingPassFixture, WideFramesKeyTwoByTwoBlocksAndSkipTheOddEdges)
     Set(3, 2, {101, 141, 151});
     Set(2, 3, {102, 142, 152});
     Set(3, 3, {100, 138, 149});
+    // The last column and the top row are keyed one pixel at a time: this spill pixel alone is
+    // blended, with its own colour.
+    Set(4, 3, kSpill);
     ASSERT_TRUE(Key());
     for (int32_t y = 0; y < 5; ++y) {
         for (int32_t x = 0; x < 5; ++x) {
             SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
-            if (x == 4 || y == 4)
-                EXPECT_EQ(At(x, y), kKeyRounded);
-            else if (x >= 2 && y >= 2)
+            if (x == 4 && y == 3)
+                EXPECT_EQ(At(x, y), Blended(x, y, 150, 140, 100));
+            else if (x >= 2 && x < 4 && y >= 2 && y < 4)
                 EXPECT_EQ(At(x, y), Blended(x, y, 150, 140, 100));
             else
                 EXPECT_EQ(At(x, y), BackgroundAt(x, y));
         }
+    }
+}
+
+// A screen-filled wide frame leaves no green-screen pixel above the band, whatever the parity
+// of its width and of the rows above the band.
+TEST_F(KeyingPassFixture, WideFramesLeaveNoScreenAboveTheBand)
+{
+    struct Case {
+        int32_t width, height, band;
+    };
+    for (const Case& c : {Case {1280, 720, 57}, {1001, 23, 0}, {1003, 40, 3}, {1002, 9, 2}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Init(c.width, c.height, kKeyRounded);
+        m_state.blockSize = 2;
+        m_state.messageBandHeight = c.band;
+        ASSERT_TRUE(Key());
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                wrong += At(x, y) != (y < c.band ? kKeyRounded : BackgroundAt(x, y));
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -19,10 +19,11 @@ struct Sample {
 
 class FrameKeyer {
 public:
-    FrameKeyer(uint8_t* frame, int32_t width, const KeyingSettings& settings, const KeyingPassState& state,
-        const BackgroundView& background, std::span<uint8_t> previousFrame)
+    FrameKeyer(uint8_t* frame, int32_t width, int32_t blockSize, const KeyingSettings& settings,
+        const KeyingPassState& state, const BackgroundView& background, std::span<uint8_t> previousFrame)
         : m_frame(frame)
         , m_width(width)
+        , m_blockSize(blockSize)
         , m_settings(settings)
         , m_state(state)
         , m_background(background)
@@ -68,8 +69,8 @@ public:
     // Every pixel of the block takes its own background sample.
     void ShowBackground(int32_t x, int32_t y)
     {
-        for (int32_t dy = 0; dy < m_state.blockSize; ++dy)
-            for (int32_t dx = 0; dx < m_state.blockSize; ++dx)
+        for (int32_t dy = 0; dy < m_blockSize; ++dy)
+            for (int32_t dx = 0; dx < m_blockSize; ++dx)
                 std::memcpy(Pixel(x + dx, y + dy), BackgroundPixel(x + dx, y + dy), 3);
     }
 
@@ -87,7 +88,7 @@ private:
     Sample SampleBlock(int32_t x, int32_t y) const
     {
         const uint8_t* p = Pixel(x, y);
-        if (m_state.blockSize == 1)
+        if (m_blockSize == 1)
             return {double(p[2]), double(p[1]), double(p[0])};
         const uint8_t* q = Pixel(x, y + 1);
         int32_t sum[3];
@@ -110,8 +111,8 @@ private:
 
     void PaintBlock(int32_t x, int32_t y, uint8_t blue, uint8_t green, uint8_t red)
     {
-        for (int32_t dy = 0; dy < m_state.blockSize; ++dy) {
-            for (int32_t dx = 0; dx < m_state.blockSize; ++dx) {
+        for (int32_t dy = 0; dy < m_blockSize; ++dy) {
+            for (int32_t dx = 0; dx < m_blockSize; ++dx) {
                 uint8_t* p = Pixel(x + dx, y + dy);
                 p[0] = blue;
                 p[1] = green;
@@ -124,8 +125,8 @@ private:
     void Blend(int32_t x, int32_t y, const KeyAlpha& k)
     {
         const double keep = 1 - k.alpha;
-        for (int32_t dy = 0; dy < m_state.blockSize; ++dy) {
-            for (int32_t dx = 0; dx < m_state.blockSize; ++dx) {
+        for (int32_t dy = 0; dy < m_blockSize; ++dy) {
+            for (int32_t dx = 0; dx < m_blockSize; ++dx) {
                 uint8_t* p = Pixel(x + dx, y + dy);
                 const uint8_t* bg = BackgroundPixel(x + dx, y + dy);
                 p[0] = uint8_t(bg[0] * keep + k.blue * k.alpha);
@@ -139,6 +140,7 @@ private:
 
     uint8_t* m_frame;
     int32_t m_width;
+    int32_t m_blockSize;
     const KeyingSettings& m_settings;
     const KeyingPassState& m_state;
     const BackgroundView& m_background;
@@ -156,15 +158,28 @@ bool ReferenceKeyFrame(uint8_t* frame, int32_t width, int32_t height, const Keyi
     if (!KeyingBuffersCoverFrame(width, height, settings, state, background, previousFrame))
         return false;
 
-    FrameKeyer keyer(frame, width, settings, state, background, previousFrame);
+    // Blocks from the band up; with 2 x 2 blocks a last odd column and an odd last row are keyed
+    // pixel by pixel.
     const int32_t b = state.blockSize;
-    for (int32_t y = state.messageBandHeight; y < height - b + 1; y += b) {
-        for (int32_t x = 0; x < width - b + 1; x += b) {
-            if (showOnlyBackground)
-                keyer.ShowBackground(x, y);
-            else
-                keyer.KeyBlock(x, y);
-        }
+    FrameKeyer blocks(frame, width, b, settings, state, background, previousFrame);
+    FrameKeyer pixels(frame, width, 1, settings, state, background, previousFrame);
+    const auto key = [&](FrameKeyer& keyer, int32_t x, int32_t y) {
+        if (showOnlyBackground)
+            keyer.ShowBackground(x, y);
+        else
+            keyer.KeyBlock(x, y);
+    };
+    int32_t y = state.messageBandHeight;
+    for (; y < height - b + 1; y += b) {
+        int32_t x = 0;
+        for (; x < width - b + 1; x += b)
+            key(blocks, x, y);
+        for (; x < width; ++x)
+            for (int32_t dy = 0; dy < b; ++dy)
+                key(pixels, x, y + dy);
     }
+    for (; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            key(pixels, x, y);
     return true;
 }

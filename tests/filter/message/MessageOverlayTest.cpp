@@ -12,7 +12,7 @@
 namespace {
 
 using filter::kMessageStripWidth;
-using filter::MessageOverlaySettings;
+using filter::MessageSettings;
 
 constexpr int32_t kStripRows = 12, kBand = 10, kStride = kMessageStripWidth * 3;
 
@@ -42,9 +42,9 @@ struct Frame {
 };
 
 void Overlay(Frame& f, const std::vector<uint8_t>& strip, int32_t& band, int32_t textWidth, int32_t pos,
-    bool scrolling, MessageOverlaySettings settings)
+    bool scrolling, MessageSettings settings)
 {
-    filter::OverlayMessageBand(
+    band = filter::OverlayMessageBand(
         f.bytes.data(), f.width, f.height, strip.data(), kStride, band, textWidth, pos, scrolling, settings);
 }
 
@@ -90,14 +90,13 @@ TEST(MessageOverlayTest, HiddenBandHasNoRowsAndCopiesNothing)
     EXPECT_EQ(f.bytes, before);
 
     // Without a strip copy there is nothing to read.
-    band = kBand;
-    filter::OverlayMessageBand(
-        f.bytes.data(), f.width, f.height, nullptr, kStride, band, 20, 22, false, {true, false, 1});
+    EXPECT_EQ(filter::OverlayMessageBand(f.bytes.data(), f.width, f.height, nullptr, kStride, kBand, 20, 22,
+                  false, {true, false, 1}),
+        kBand);
     EXPECT_EQ(f.bytes, before);
 }
 
-// Only the strip's own columns are read: past them the band shows its plain colour, and a
-// text wider than the strip repeats what the strip holds.
+// Only the strip's own columns are read: past them the band shows its plain colour.
 TEST(MessageOverlayTest, ReadsOnlyTheStripsOwnColumns)
 {
     const auto strip = CodedStrip();
@@ -113,10 +112,24 @@ TEST(MessageOverlayTest, ReadsOnlyTheStripsOwnColumns)
         EXPECT_EQ(wide.At(x, 0)[2], blue.red);
     }
 
-    Frame f(640, 20);
-    Overlay(f, strip, band, 7000, 6800, true, {true, false, 1});
-    for (int32_t x = 0; x < f.width; ++x)
-        ASSERT_EQ(f.Column(x, 0), (6800 + x) % kMessageStripWidth);
+    // A text measured wider than the strip repeats after its own width; where its columns lie
+    // past the strip the band shows its plain colour.
+    for (bool mirror : {false, true}) {
+        SCOPED_TRACE(mirror ? "mirrored" : "upright");
+        Frame f(640, 20);
+        Overlay(f, strip, band, 7000, 6800, true, {true, mirror, 1});
+        for (int32_t x = 0; x < f.width; ++x) {
+            const int32_t at = mirror ? f.width - 1 - x : x;
+            const int32_t source = (6800 + x) % 7000;
+            if (source < kMessageStripWidth) {
+                ASSERT_EQ(f.Column(at, 0), source) << x;
+            } else {
+                ASSERT_EQ(f.At(at, 0)[0], blue.blue) << x;
+                ASSERT_EQ(f.At(at, 0)[1], blue.green) << x;
+                ASSERT_EQ(f.At(at, 0)[2], blue.red) << x;
+            }
+        }
+    }
 }
 
 // A band rendered for a taller frame stays inside a smaller one.

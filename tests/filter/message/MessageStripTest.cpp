@@ -1,14 +1,17 @@
 // The message band on real rendered strips: sizes, colours, centring and scrolling of the
-// text, mirroring, an empty text, and the band written to PNG files to be looked at.
+// text, mirroring, an empty text, and the band of a 1280x720 frame, written to PNG files to be
+// looked at.
 #include "filter/MessageBandColor.h"
 #include "filter/MessageBandLayout.h"
 #include "filter/MessageOverlay.h"
 #include "filter/MessageStripRenderer.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/GdiplusStartup.h"
 #include "tests/platform/gdiplus/PictureWriter.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -32,17 +35,13 @@ protected:
     }
     void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
 
-    filter::RenderedMessage Render(const wchar_t* text, int32_t colorIndex, int32_t width, int32_t height)
+    static filter::RenderedMessage Render(
+        const wchar_t* text, int32_t colorIndex, int32_t width, int32_t height)
     {
-        bool dirty = true;
-        m_show = true;
-        auto out = filter::RenderMessageStrip(text, colorIndex, dirty, m_show, width, height);
-        EXPECT_FALSE(dirty);
-        return out;
+        return filter::RenderMessageStrip(text, colorIndex, width, height);
     }
 
     ULONG_PTR m_token = 0;
-    bool m_show = true;
 };
 
 const uint8_t* StripPixel(const filter::RenderedMessage& m, int32_t x, int32_t row)
@@ -96,9 +95,9 @@ struct Frame {
 
 void Overlay(Frame& frame, filter::RenderedMessage& m, bool show, bool mirror, int32_t colorIndex)
 {
-    filter::OverlayMessageBand(frame.bytes.data(), frame.width, frame.height, m.pMessageStrip.get(),
-        m.messageStride, m.messageBandHeight, m.messageTextWidth, m.messageScrollPos, m.messageScrolling,
-        {show, mirror, colorIndex});
+    m.messageBandHeight = filter::OverlayMessageBand(frame.bytes.data(), frame.width, frame.height,
+        m.pMessageStrip.get(), m.messageStride, m.messageBandHeight, m.messageTextWidth, m.messageScrollPos,
+        m.messageScrolling, {show, mirror, colorIndex});
 }
 
 TEST_F(MessageStripTest, BandFollowsTheFrameSize)
@@ -177,7 +176,8 @@ TEST_F(MessageStripTest, ScrollingTextMovesLeftAndRepeats)
         ASSERT_TRUE(m.messageScrolling);
         Frame before(1280, height);
         Overlay(before, m, true, false, 1);
-        filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+        m.messageScrollPos
+            = filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
         Frame after(1280, height);
         Overlay(after, m, true, false, 1);
         const int32_t step = m.messageScrollStep * 3;
@@ -186,7 +186,8 @@ TEST_F(MessageStripTest, ScrollingTextMovesLeftAndRepeats)
 
         // Run the text once round: the band shows the start again.
         for (int32_t i = 0; i < m.messageTextWidth; ++i) {
-            filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+            m.messageScrollPos
+                = filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
             Overlay(after, m, true, false, 1);
         }
         EXPECT_EQ(m.messageScrollPos, m.messageScrollStep * (m.messageTextWidth + 1) % m.messageTextWidth);
@@ -212,25 +213,20 @@ TEST_F(MessageStripTest, MirroredBandReadsBackwards)
     EXPECT_EQ(plain.Row(m.messageBandHeight), mirrored.Row(m.messageBandHeight));
 }
 
-// An empty text hides the band until the next message; any other text leaves the show flag
-// as it was.
+// An empty or missing text is reported, so the band can stay hidden until the next message;
+// a hidden band draws nothing and keeps no rows.
 TEST_F(MessageStripTest, EmptyTextHidesTheBand)
 {
     auto m = Render(L"", 1, 640, 480);
-    EXPECT_FALSE(m_show);
+    EXPECT_TRUE(m.emptyText);
     EXPECT_EQ(InkColumns(m).first, -1);
+    EXPECT_TRUE(Render(nullptr, 1, 640, 480).emptyText);
+    EXPECT_FALSE(Render(kShort, 1, 640, 480).emptyText);
     Frame frame(640, 480);
     const auto untouched = frame.bytes;
-    Overlay(frame, m, m_show, false, 1);
+    Overlay(frame, m, false, false, 1);
     EXPECT_EQ(m.messageBandHeight, 0);
     EXPECT_EQ(frame.bytes, untouched);
-
-    bool dirty = true, show = false;
-    filter::RenderMessageStrip(kShort, 1, dirty, show, 640, 480);
-    EXPECT_FALSE(show);
-    show = true;
-    filter::RenderMessageStrip(nullptr, 1, dirty, show, 640, 480);
-    EXPECT_FALSE(show);
 }
 
 // Frames too small for a band and frames wider than the strip render and overlay safely;
@@ -247,7 +243,8 @@ TEST_F(MessageStripTest, TinyAndVeryWideFramesStayInsideTheStrip)
             Frame frame(r.width, r.height);
             for (int i = 0; i < 3; ++i) {
                 if (m.messageScrolling)
-                    filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+                    m.messageScrollPos = filter::StepMessageScroll(
+                        m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
                 Overlay(frame, m, true, i == 1, 1);
             }
         }
@@ -259,6 +256,64 @@ TEST_F(MessageStripTest, TinyAndVeryWideFramesStayInsideTheStrip)
     for (int32_t x = kMessageStripWidth; x < frame.width; ++x) {
         const uint8_t* p = &frame.bytes[size_t(x) * 3];
         ASSERT_TRUE(p[0] == 200 && p[1] == 0 && p[2] == 0) << x;
+    }
+}
+
+// The strip as the drawing calls make it when given the whole of text at x = 0, and the width
+// they measure for it.
+std::pair<std::vector<uint8_t>, float> DrawnWhole(const std::wstring& text, int32_t width, int32_t height)
+{
+    const filter::MessageBandSize size = filter::MeasureMessageBand(width, height);
+    Gdiplus::Bitmap strip(kMessageStripWidth, size.stripHeight, Gdiplus::PixelFormat24bppRGB);
+    Gdiplus::Graphics graphics(&strip);
+    const Gdiplus::FontFamily family(filter::kMessageFontFamily);
+    const Gdiplus::Font font(&family, size.emSize, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+    const Gdiplus::SolidBrush band(Gdiplus::Color(255, 0, 0, 200));
+    const Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+    Gdiplus::RectF box;
+    graphics.MeasureString(text.c_str(), INT(text.size()), &font, Gdiplus::PointF(0, 0), &box);
+    graphics.FillRectangle(&band, 0, 0, kMessageStripWidth, size.messageBandHeight);
+    graphics.DrawString(text.c_str(), INT(text.size()), &font, Gdiplus::PointF(0, 0), nullptr, &white);
+    Gdiplus::BitmapData data;
+    const Gdiplus::Rect whole(0, 0, kMessageStripWidth, size.stripHeight);
+    EXPECT_EQ(
+        strip.LockBits(&whole, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat24bppRGB, &data), Gdiplus::Ok);
+    std::vector<uint8_t> pixels;
+    for (int32_t y = 0; y < size.stripHeight; ++y) {
+        const auto* row = static_cast<const uint8_t*>(data.Scan0) + ptrdiff_t(data.Stride) * y;
+        pixels.insert(pixels.end(), row, row + kMessageStripWidth * 3);
+    }
+    strip.UnlockBits(&data);
+    return {pixels, box.Width};
+}
+
+// Only what the strip can show is laid out, so a message of any length renders at a bounded
+// cost, and the strip holds exactly what drawing the whole text gives.
+TEST_F(MessageStripTest, HugeTextsDrawWhatTheWholeTextDraws)
+{
+    std::wstring wider; // some three strips wide
+    while (wider.size() < 800)
+        wider += kLong;
+    wider.resize(800);
+    std::wstring huge = wider;
+    while (huge.size() < 1000000)
+        huge += kShort;
+    struct Case {
+        const std::wstring& text;
+        const std::wstring& drawn; // drawn whole, it gives the same strip
+    };
+    const std::wstring longText = kLong;
+    for (const Case& c : {Case {longText, longText}, Case {wider, wider}, Case {huge, wider}}) {
+        SCOPED_TRACE(c.text.size());
+        const auto [expected, measured] = DrawnWhole(c.drawn, 640, 480);
+        const auto m = Render(c.text.c_str(), 1, 640, 480);
+        ASSERT_TRUE(m.pMessageStrip);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), m.pMessageStrip.get()));
+        EXPECT_TRUE(m.messageScrolling);
+        if (measured < kMessageStripWidth)
+            EXPECT_EQ(m.messageTextWidth, int32_t(measured));
+        else
+            EXPECT_GT(m.messageTextWidth, kMessageStripWidth);
     }
 }
 
@@ -276,18 +331,50 @@ void WritePng(const Frame& frame, const std::string& path)
         path, testpictures::Png(frame.width, frame.height, testpictures::PngKind::Rgb, rgb));
 }
 
-// Writes message_band_short.png and message_band_long.png beside the test, to be looked at:
-// white bold text on the blue band at the bottom of a 1280x720 picture.
-TEST_F(MessageStripTest, BandAt1280x720IsWrittenToPng)
+// At 1280x720 the band covers the bottom rows only, holds the white text on the blue band
+// colour (every band pixel lies between the two) and leaves the picture above untouched. The
+// frames are written to TW_PICTURE_DIR (under the build folder) to be looked at.
+TEST_F(MessageStripTest, BandAt1280x720ShowsTheTextOnlyInTheBandRows)
 {
+    std::filesystem::create_directories(TW_PICTURE_DIR);
+    const filter::BandColor blue = filter::MessageBandColor(1);
     for (const auto& [text, name] :
         {std::pair {kShort, "message_band_short.png"}, {kLong, "message_band_long.png"}}) {
+        SCOPED_TRACE(name);
         auto m = Render(text, 1, 1280, 720);
-        Frame frame(1280, 720);
+        const Frame original(1280, 720);
+        Frame frame = original;
         for (int i = 0; i < 40 && m.messageScrolling; ++i)
-            filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+            m.messageScrollPos
+                = filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
         Overlay(frame, m, true, false, 1);
-        WritePng(frame, name);
+        WritePng(frame, std::string(TW_PICTURE_DIR) + "/" + name);
+
+        ASSERT_EQ(m.messageBandHeight, 57);
+        size_t ink = 0;
+        int32_t firstInk = frame.width, lastInk = -1;
+        for (int32_t y = 0; y < m.messageBandHeight; ++y)
+            for (int32_t x = 0; x < frame.width; ++x) {
+                const uint8_t* p = &frame.bytes[(size_t(y) * frame.width + x) * 3];
+                // Anti-aliased white on blue: red and green rise together, blue never falls.
+                ASSERT_EQ(p[1], p[2]) << x << "," << y;
+                ASSERT_GE(p[0], blue.blue) << x << "," << y;
+                if (IsInk(p)) {
+                    ++ink;
+                    firstInk = std::min(firstInk, x);
+                    lastInk = std::max(lastInk, x);
+                }
+            }
+        EXPECT_GT(ink, 1000u) << "the text shows";
+        if (m.messageScrolling) {
+            EXPECT_LT(firstInk, 40);
+            EXPECT_GT(lastInk, frame.width - 40) << "a scrolling text fills the band";
+        } else {
+            // A centred text: as much room on either side.
+            EXPECT_NEAR(firstInk, frame.width - 1 - lastInk, 8);
+        }
+        for (int32_t y = m.messageBandHeight; y < frame.height; ++y)
+            ASSERT_EQ(frame.Row(y), original.Row(y)) << "row " << y << " lies above the band";
     }
 }
 

@@ -1,6 +1,8 @@
 // The frame sequence of the keying filter: frames before any setting, the measurement gate,
 // the estimation schedule, the keying set-up, a new frame size and how the setters' values
 // reach the next frame.
+#include "filter/MessageBandColor.h"
+#include "filter/MessageBandLayout.h"
 #include "platform/com/ComApi.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/filter/object/KeyingFilterHarness.h"
@@ -8,6 +10,7 @@
 #include "tests/support/IsolatedEnvironment.h"
 #include "tests/support/filters/TestVideo.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace filtertest;
@@ -79,7 +82,7 @@ TEST_F(FrameSequence, MeasuredFramesLeaveAsCapturedAndStopTheCounter)
 
     IIPEffect& effect = harness.Effect();
     EXPECT_EQ(effect.StartMeasurement(), S_OK);
-    const int32_t counter = harness.Filter().m_framesSinceKeyEstimate.load();
+    const int32_t counter = harness.Filter().m_framesSinceKeyEstimate;
     int32_t out[4] = {-1, -1, -1, -1};
     double reserved = -1;
     for (int i = 1; i <= 5; ++i) {
@@ -89,7 +92,7 @@ TEST_F(FrameSequence, MeasuredFramesLeaveAsCapturedAndStopTheCounter)
         harness.Process(frame);
         EXPECT_EQ(frame, green) << "frame " << i << " was changed";
     }
-    EXPECT_EQ(harness.Filter().m_framesSinceKeyEstimate.load(), counter);
+    EXPECT_EQ(harness.Filter().m_framesSinceKeyEstimate, counter);
     EXPECT_EQ(effect.GetMeasurement(&out[0], &out[1], &out[2], &out[3], &reserved), S_OK);
     EXPECT_EQ(out[1], 0);
     EXPECT_EQ(reserved, 0.0);
@@ -244,7 +247,7 @@ TEST_F(FrameSequence, AnEmptyMessageHidesTheBandUntilTheNextSetMessage)
     Configure(harness.Effect(), Text(m_picture), L"");
     auto frame = UniformFrame(16, 50, 40, 180, 60);
     harness.Process(frame);
-    EXPECT_FALSE(harness.Filter().m_showMessage);
+    EXPECT_FALSE(harness.Filter().m_message.showMessage);
     EXPECT_EQ(harness.Filter().m_messageBandHeight, 0);
     // With the band hidden, the keying starts at the bottom row.
     EXPECT_TRUE(PixelIs(frame, 16, 3, 0, kBlueBgr));
@@ -259,3 +262,77 @@ TEST_F(FrameSequence, AnEmptyMessageHidesTheBandUntilTheNextSetMessage)
 }
 
 } // namespace
+
+TEST_F(FrameSequence, OnlyWholeBottomUpFramesAreWorkedOnAnythingElsePasses)
+{
+    struct Case {
+        const char* what;
+        LONG height;
+        size_t bytes;
+        bool worked;
+    };
+    constexpr size_t kWhole = 16 * 16 * 3;
+    const Case cases[] = {
+        {"whole bottom-up frame", 16, kWhole, true},
+        {"top-down frame", -16, kWhole, false},
+        {"buffer one byte short", 16, kWhole - 1, false},
+        {"empty buffer", 16, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyingFilterHarness harness(16, c.height);
+        Configure(harness.Effect(), Text(m_picture), L"Hello");
+        std::vector<uint8_t> green = UniformFrame(16, 16, 40, 180, 60);
+        green.resize(c.bytes);
+        std::vector<uint8_t> frame = green;
+        EXPECT_EQ(harness.Process(frame), S_OK);
+        EXPECT_EQ(frame != green, c.worked);
+        EXPECT_EQ(harness.Filter().m_backgroundPrepared, c.worked)
+            << "nothing is prepared for a frame that passes";
+    }
+}
+
+TEST_F(FrameSequence, TextWiderThanTheStripScrollsWithThePeriodOfItsMeasuredWidth)
+{
+    constexpr LONG kWidth = 64, kHeight = 100;
+    std::wstring text;
+    for (int i = 0; i < 400; ++i)
+        text += L"Tarnwick ";
+    KeyingFilterHarness harness(kWidth, kHeight);
+    Configure(harness.Effect(), Text(m_picture), text.c_str());
+    FilterProbe& filter = harness.Filter();
+    const auto green = UniformFrame(kWidth, kHeight, 40, 180, 60);
+    auto frame = green;
+    harness.Process(frame);
+    ASSERT_TRUE(filter.m_messageScrolling);
+    const int32_t period = filter.m_messageTextWidth;
+    ASSERT_GT(period, filter::kMessageStripWidth + kWidth) << "the text must be wider than the strip";
+    const int32_t band = filter.m_messageBandHeight;
+    ASSERT_GT(band, 0);
+    const filter::BandColor plain = filter::MessageBandColor(1);
+
+    // Just before the wrap the band shows the end of the text (past the strip: plain colour),
+    // then the text's start again.
+    filter.m_messageScrollPos = period - filter.m_messageScrollStep - kWidth / 2;
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        frame = green;
+        harness.Process(frame);
+        const int32_t pos = filter.m_messageScrollPos;
+        EXPECT_EQ(pos, (period - kWidth / 2 + step * filter.m_messageScrollStep) % period)
+            << "one step a frame";
+        for (int32_t y = 0; y < band; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const uint8_t* got = &frame[(size_t(y) * kWidth + x) * 3];
+                const int32_t column = (pos + x) % period;
+                const uint8_t* want = column < filter::kMessageStripWidth
+                    ? &filter.m_pMessageStrip[size_t(band - 1 - y) * filter.m_messageStride
+                        + size_t(column) * 3]
+                    : nullptr;
+                const uint8_t expected[3]
+                    = {want ? want[0] : plain.blue, want ? want[1] : plain.green, want ? want[2] : plain.red};
+                ASSERT_TRUE(std::equal(got, got + 3, expected))
+                    << "x " << x << " y " << y << " column " << column;
+            }
+    }
+}

@@ -31,12 +31,18 @@ public:
     using CEZrgb24::m_keyGreen;
     using CEZrgb24::m_keyRed;
     using CEZrgb24::m_loadedPath;
+    using CEZrgb24::m_message;
     using CEZrgb24::m_messageBandHeight;
+    using CEZrgb24::m_messageScrolling;
+    using CEZrgb24::m_messageScrollPos;
+    using CEZrgb24::m_messageScrollStep;
+    using CEZrgb24::m_messageStride;
+    using CEZrgb24::m_messageTextWidth;
     using CEZrgb24::m_pBackgroundBitmap;
+    using CEZrgb24::m_pMessageStrip;
     using CEZrgb24::m_pPreviousFrame;
     using CEZrgb24::m_previousFrameBytes;
     using CEZrgb24::m_removeGreen;
-    using CEZrgb24::m_showMessage;
 };
 
 class KeyingFilterHarness {

@@ -11,6 +11,7 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/platform/gdiplus/PictureWriter.h"
 #include "tests/support/ServerEnvironment.h"
+#include "tests/support/filters/GraphConformance.h"
 #include "tests/support/filters/RecordingSink.h"
 #include "tests/support/filters/TestPushSource.h"
 #include "tests/support/filters/TestVideo.h"
@@ -358,6 +359,24 @@ TEST_F(FilterGraph, IntelligentConnectNeverInsertsTheFilter)
         filter->GetClassID(&clsid);
         EXPECT_NE(clsid, CLSID_KeyingFilter);
     }
+}
+
+TEST_F(FilterGraph, ConformsInAGraphPassingEveryFrameBeforeAnySetting)
+{
+    TestSourceOptions options;
+    options.frameCount = 4;
+    options.discontinuityFrame = 1;
+    m_source = TestPushSource::Create(options);
+    m_sink = RecordingSink::Create();
+    ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source Filter"), S_OK);
+    ASSERT_EQ(m_graph->AddFilter(m_filter.Get(), L"Transform Filter"), S_OK);
+    ASSERT_EQ(m_graph->AddFilter(m_sink.Get(), L"Sink"), S_OK);
+    ComPtr<IPin> in, out;
+    ASSERT_EQ(m_filter->FindPin(L"XForm In", in.Receive()), S_OK);
+    ASSERT_EQ(m_filter->FindPin(L"XForm Out", out.Receive()), S_OK);
+    ASSERT_EQ(m_graph->Connect(m_source->OutputPin(), in.Get()), S_OK);
+    testfilters::CheckGraphConformance(m_graph.Get(), out.Get(), *m_sink.Get(), 4,
+        [&](const std::vector<testfilters::ReceivedSample>& run) { testfilters::ExpectFramesAsSent(run, options); });
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/dshow/graph/FilterRegistry.h"
 #include "tests/platform/capture/EventRecordingGraph.h"
 #include "tests/support/ServerEnvironment.h"
+#include "tests/support/filters/GraphConformance.h"
 #include "tests/support/filters/RecordingSink.h"
 
 #include <fstream>
@@ -296,6 +297,35 @@ TEST_F(TestCameraTest, InstallsIntoTheVideoInputCategory)
         HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
     EXPECT_EQ(RemoveTestCamera(L"Studio Camera"), S_OK);
     EXPECT_TRUE(FilterRegistry::List(CLSID_VideoInputDeviceCategory).empty());
+}
+
+TEST_F(TestCameraTest, ConformsInAGraphStampingFramesAFrameApart)
+{
+    constexpr int kWidth = 32, kHeight = 16;
+    constexpr REFERENCE_TIME kFrameTime = 10000000 / 60;
+    ComPtr<IBaseFilter> camera = Load(Describe("name Cam\nformat RGB24 32 16 60\n"));
+    ComPtr<IGraphBuilder> graph;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, graph), S_OK);
+    ComPtr<RecordingSink> sink = RecordingSink::Create();
+    ASSERT_EQ(graph->AddFilter(camera.Get(), L"Source Filter"), S_OK);
+    ASSERT_EQ(graph->AddFilter(sink.Get(), L"Sink"), S_OK);
+    const std::vector<uint8_t> reference = ReferenceFrame(kWidth, kHeight);
+    testfilters::CheckGraphConformance(graph.Get(), CapturePin(camera.Get()).Get(), *sink.Get(), 3,
+        [&](const std::vector<testfilters::ReceivedSample>& run) {
+            ASSERT_GE(run.size(), 3u);
+            for (size_t i = 0; i < run.size(); ++i) {
+                const testfilters::ReceivedSample& s = run[i];
+                SCOPED_TRACE(i);
+                EXPECT_EQ(s.bytes, reference);
+                EXPECT_EQ(s.timeResult, S_OK);
+                EXPECT_EQ(s.stop - s.start, kFrameTime);
+                if (i > 0)
+                    EXPECT_GT(s.start, run[i - 1].start);
+                EXPECT_TRUE(s.syncPoint);
+                EXPECT_FALSE(s.preroll);
+                EXPECT_FALSE(s.mediaType.has_value());
+            }
+        });
 }
 
 } // namespace

@@ -256,3 +256,42 @@ TEST_F(FilterGraphTest, RenderCompletesTheStreamWithRegisteredFilters)
     EXPECT_THAT(FilterNames(), ElementsAre(L"Source", L"Converter", L"Renderer"));
     EXPECT_EQ(m_graph->Render(source->Pin(0)), VFW_E_ALREADY_CONNECTED);
 }
+
+TEST_F(FilterGraphTest, ReconnectJoinsTheSamePinsUnderANewlyNegotiatedType)
+{
+    const std::vector<PinSpec> either {{L"Out", PINDIR_OUTPUT, {MEDIASUBTYPE_RGB24, MEDIASUBTYPE_RGB32}}};
+    const std::vector<PinSpec> takesEither {{L"In", PINDIR_INPUT, {MEDIASUBTYPE_RGB24, MEDIASUBTYPE_RGB32}}};
+    ComPtr<ScriptedFilter> source = Add("Source", either);
+    ComPtr<ScriptedFilter> sink = Add("Sink", takesEither);
+    const auto subtype = [](IPin* pin) {
+        AM_MEDIA_TYPE type {};
+        return SUCCEEDED(pin->ConnectionMediaType(&type)) ? type.subtype : GUID_NULL;
+    };
+    ASSERT_EQ(m_graph->ConnectDirect(source->Pin(0), sink->Pin(0), nullptr), S_OK);
+    EXPECT_EQ(subtype(sink->Pin(0)), MEDIASUBTYPE_RGB24);
+
+    source->SetSubtypes(0, {MEDIASUBTYPE_RGB32});
+    EXPECT_EQ(m_graph->Reconnect(sink->Pin(0)), S_OK) << "named by its input pin";
+    EXPECT_EQ(subtype(source->Pin(0)), MEDIASUBTYPE_RGB32);
+    EXPECT_EQ(subtype(sink->Pin(0)), MEDIASUBTYPE_RGB32);
+
+    source->SetSubtypes(0, {MEDIASUBTYPE_YUY2});
+    EXPECT_EQ(m_graph->Reconnect(source->Pin(0)), VFW_E_NO_ACCEPTABLE_TYPES);
+    EXPECT_EQ(subtype(source->Pin(0)), GUID_NULL) << "a failed reconnection leaves both pins free";
+    EXPECT_EQ(subtype(sink->Pin(0)), GUID_NULL);
+    EXPECT_EQ(m_graph->Reconnect(source->Pin(0)), VFW_E_NOT_CONNECTED);
+}
+
+TEST_F(FilterGraphTest, FilterCallingBackIntoAGraphOperationIsRefusedNotDeadlocked)
+{
+    ComPtr<ScriptedFilter> source = Add("Source", kSourcePins);
+    ComPtr<ScriptedFilter> sink = Add("Sink", kSinkPins);
+    ASSERT_EQ(m_graph->ConnectDirect(source->Pin(0), sink->Pin(0), nullptr), S_OK);
+    HRESULT calledBack = S_OK;
+    sink->OnPause([&] { calledBack = m_graph->Reconnect(sink->Pin(0)); });
+    EXPECT_EQ(m_control->Run(), S_OK);
+    EXPECT_EQ(calledBack, VFW_E_WRONG_STATE);
+    EXPECT_EQ(m_control->Stop(), S_OK);
+    sink->OnPause(nullptr);
+    EXPECT_EQ(m_graph->Reconnect(sink->Pin(0)), S_OK) << "the graph takes operations again";
+}

@@ -111,6 +111,7 @@ public:
     }
 
     const PinSpec& Spec() const { return m_spec; }
+    void SetSubtypes(std::vector<GUID> subtypes) { m_spec.subtypes = std::move(subtypes); }
     bool Takes(const GUID& subtype) const
     {
         return std::find(m_spec.subtypes.begin(), m_spec.subtypes.end(), subtype) != m_spec.subtypes.end();
@@ -231,6 +232,11 @@ IPin* ScriptedFilter::Pin(size_t index) const
     return m_pins.at(index).get();
 }
 
+void ScriptedFilter::SetSubtypes(size_t pin, std::vector<GUID> subtypes)
+{
+    m_pins.at(pin)->SetSubtypes(std::move(subtypes));
+}
+
 HRESULT ScriptedFilter::QueryInterface(REFIID riid, void** ppv)
 {
     if (riid != IID_IUnknown && riid != IID_IBaseFilter && riid != IID_IMediaFilter && riid != IID_IPersist) {
@@ -260,6 +266,8 @@ HRESULT ScriptedFilter::Enter(FILTER_STATE state, const char* what)
 {
     if (m_log)
         m_log->push_back(m_name + ":" + what);
+    if (state == State_Paused && m_onPause)
+        m_onPause();
     if (state == State_Running && FAILED(m_runResult))
         return m_runResult;
     m_state = state;

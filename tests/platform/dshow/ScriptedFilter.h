@@ -4,6 +4,7 @@
 // a shared log as "name:Stop", "name:Pause", "name:Run". One thread.
 #include "platform/dshow/Filters.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ public:
 
     // Makes Run fail with this result (S_OK: succeed again).
     void FailRunWith(HRESULT result) { m_runResult = result; }
+    // The subtypes the pin offers or takes from its next connection on.
+    void SetSubtypes(size_t pin, std::vector<GUID> subtypes);
+    // Called inside every Pause, as a filter calling back into its graph would.
+    void OnPause(std::function<void()> call) { m_onPause = std::move(call); }
 
 private:
     ScriptedFilter(std::string name, std::shared_ptr<Log> log);
@@ -62,4 +67,5 @@ private:
     std::wstring m_joinedName;
     ComPtr<IReferenceClock> m_clock;
     HRESULT m_runResult = S_OK;
+    std::function<void()> m_onPause;
 };

@@ -83,3 +83,41 @@ TEST_F(StreamingGraphTest, ReleasingARunningGraphStopsTheSource)
     m_graph.Reset();
     EXPECT_TRUE(m_source->WaitForStreamingEnd());
 }
+
+TEST_F(StreamingGraphTest, FilterRemovedFromARunningGraphLeavesTheRestToStopAndReconnect)
+{
+    for (const bool removeSink : {true, false}) {
+        SCOPED_TRACE(removeSink ? "sink removed" : "source removed");
+        Build({});
+        ASSERT_EQ(m_control->Run(), S_OK);
+        ASSERT_TRUE(m_sink->WaitForSamples(2));
+        IBaseFilter* removed = removeSink ? static_cast<IBaseFilter*>(m_sink.Get()) : m_source.Get();
+        ASSERT_EQ(m_graph->RemoveFilter(removed), S_OK);
+        FILTER_STATE state = State_Running;
+        EXPECT_EQ(removed->GetState(0, &state), S_OK);
+        EXPECT_EQ(state, State_Stopped);
+        ASSERT_EQ(m_control->Stop(), S_OK);
+        EXPECT_TRUE(m_source->WaitForStreamingEnd());
+        ComPtr<IPin> peer;
+        EXPECT_EQ(m_source->OutputPin()->ConnectedTo(peer.Receive()), VFW_E_NOT_CONNECTED);
+        EXPECT_EQ(m_sink->InputPin()->ConnectedTo(peer.Receive()), VFW_E_NOT_CONNECTED);
+
+        // The filter left behind takes a new partner and streams again.
+        if (removeSink) {
+            m_sink = RecordingSink::Create();
+            ASSERT_EQ(m_graph->AddFilter(m_sink.Get(), L"New Sink"), S_OK);
+        } else {
+            testfilters::TestSourceOptions endless;
+            endless.frameCount = -1;
+            m_source = TestPushSource::Create(endless);
+            ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"New Source"), S_OK);
+        }
+        ASSERT_EQ(m_graph->Connect(m_source->OutputPin(), m_sink->InputPin()), S_OK);
+        const size_t before = m_sink->SampleCount();
+        ASSERT_EQ(m_control->Run(), S_OK);
+        EXPECT_TRUE(m_sink->WaitForSamples(before + 2));
+        ASSERT_EQ(m_control->Stop(), S_OK);
+        TearDown();
+        SetUp();
+    }
+}

@@ -160,6 +160,8 @@ TEST_F(BitmapTest, BadFilesAndPathsFailWithoutPicture)
     // Announces 20000 x 20000 (a 1.1 GiB lock) and 8192 x 10923, the first size past 256 MiB.
     const std::string huge = testpictures::PngHeader(20000, 20000);
     const std::string justPast = testpictures::PngHeader(8192, 10923);
+    // Its 24-bit lock would take more bytes than a signed 64-bit number holds.
+    const std::string overflowing = testpictures::BmpHeader(1734438249, 1785737061);
     std::filesystem::create_directory(Root() / "folder.png");
     ASSERT_EQ(mkfifo((Root() / "pipe.png").c_str(), 0600), 0);
 
@@ -179,6 +181,7 @@ TEST_F(BitmapTest, BadFilesAndPathsFailWithoutPicture)
             UnknownImageFormat},
         {root + L"huge.png", huge, OutOfMemory},
         {root + L"just-past.png", justPast, OutOfMemory},
+        {root + L"overflowing.bmp", overflowing, OutOfMemory},
         {root + L"folder.png", std::nullopt, UnknownImageFormat},
         {root + L"pipe.png", std::nullopt, UnknownImageFormat},
         {root + L"lone-surrogate-\xD800.png", std::nullopt, InvalidParameter},

@@ -130,6 +130,11 @@ std::string Png(int width, int height, PngKind kind, const std::vector<uint8_t>&
     return out;
 }
 
+std::string BmpHeader(int width, int height)
+{
+    return BmpHeaders(width, height, 1, 0, 0) + std::string(24, '\0');
+}
+
 std::string Bmp8(
     int width, int height, const std::vector<uint8_t>& palette, const std::vector<uint8_t>& indices)
 {

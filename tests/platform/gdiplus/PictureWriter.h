@@ -21,6 +21,8 @@ std::string Png(int width, int height, PngKind kind, const std::vector<uint8_t>&
     const std::vector<uint8_t>& palette = {});
 // The signature, header and an empty data chunk of a grey PNG of the size: no pixels.
 std::string PngHeader(int width, int height);
+// The headers of a 1-bit BMP announcing the size, with no pixels: the start of a hostile file.
+std::string BmpHeader(int width, int height);
 // An 8-bit indexed BMP; palette: r, g, b triples, rows top first.
 std::string Bmp8(
     int width, int height, const std::vector<uint8_t>& palette, const std::vector<uint8_t>& indices);

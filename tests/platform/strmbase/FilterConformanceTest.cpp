@@ -1,5 +1,6 @@
 // Every state change and connection change of the base classes, driven pin to pin on the test
 // source and the recording sink with no graph manager.
+#include "tests/support/filters/GraphConformance.h"
 #include "tests/support/filters/RecordingSink.h"
 #include "tests/support/filters/TestPushSource.h"
 #include "tests/support/filters/TestVideo.h"
@@ -57,26 +58,6 @@ struct Chain {
         ASSERT_EQ(sink->InputPin()->Disconnect(), S_OK);
     }
 };
-
-void ExpectFramesAsSent(const std::vector<ReceivedSample>& samples, const TestSourceOptions& options)
-{
-    ASSERT_EQ(samples.size(), static_cast<size_t>(options.frameCount));
-    for (int i = 0; i < options.frameCount; ++i) {
-        const ReceivedSample& s = samples[static_cast<size_t>(i)];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(s.bytes, PatternFrame(i, options.width, options.height));
-        EXPECT_EQ(s.timeResult, S_OK);
-        EXPECT_EQ(s.start, i * options.frameDuration);
-        EXPECT_EQ(s.stop, (i + 1) * options.frameDuration);
-        EXPECT_EQ(s.mediaTimeResult, S_OK);
-        EXPECT_EQ(s.mediaStart, i);
-        EXPECT_EQ(s.mediaStop, i + 1);
-        EXPECT_EQ(s.syncPoint, i % options.syncPointInterval == 0);
-        EXPECT_EQ(s.discontinuity, i == options.discontinuityFrame);
-        EXPECT_FALSE(s.preroll);
-        EXPECT_FALSE(s.mediaType.has_value());
-    }
-}
 
 TEST(FilterConformance, ConnectsWithTheSourceTypeAndReportsTheConnectionOnBothPins)
 {

@@ -7,6 +7,7 @@
 #include "tests/support/filters/TestPushSource.h"
 #include "tests/support/filters/TestVideo.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace testfilters;
@@ -189,3 +190,45 @@ TEST(TransformFilter, RefusesAnInputItCannotTakeAndAnOutputThatDiffers)
 }
 
 } // namespace
+
+TEST(TransformFilter, PassesFlushesAndNewSegmentsDownstreamAndDropsSamplesWhileFlushing)
+{
+    TransformChain chain({});
+    ASSERT_EQ(chain.source->OutputPin()->Connect(chain.In(), nullptr), S_OK);
+    ASSERT_EQ(chain.Out()->Connect(chain.sink->InputPin(), nullptr), S_OK);
+    ASSERT_EQ(chain.sink->Pause(), S_OK);
+    ASSERT_EQ(chain.transform->Pause(), S_OK);
+    // The test delivers in place of the source, into the allocator the two pins agreed on.
+    ComPtr<IMemInputPin> input;
+    ASSERT_EQ(QueryTo(chain.In(), input), S_OK);
+    ComPtr<IMemAllocator> allocator;
+    ASSERT_EQ(input->GetAllocator(allocator.Receive()), S_OK);
+    ASSERT_EQ(allocator->Commit(), S_OK);
+    const auto deliver = [&](int frame) {
+        ComPtr<IMediaSample> sample;
+        EXPECT_EQ(allocator->GetBuffer(sample.Receive(), nullptr, nullptr, 0), S_OK);
+        BYTE* bytes = nullptr;
+        sample->GetPointer(&bytes);
+        const std::vector<BYTE> pattern = PatternFrame(frame, 8, 4);
+        std::copy(pattern.begin(), pattern.end(), bytes);
+        sample->SetActualDataLength(static_cast<LONG>(pattern.size()));
+        return input->Receive(sample.Get());
+    };
+
+    EXPECT_EQ(chain.In()->NewSegment(1000, 5000, 1.5), S_OK);
+    EXPECT_EQ(deliver(0), S_OK);
+    ASSERT_EQ(chain.In()->BeginFlush(), S_OK);
+    EXPECT_EQ(deliver(1), S_FALSE) << "a flushing pin takes no samples";
+    ASSERT_EQ(chain.In()->EndFlush(), S_OK);
+    EXPECT_EQ(chain.In()->NewSegment(0, 2000, 1.0), S_OK);
+    EXPECT_EQ(deliver(2), S_OK);
+
+    EXPECT_EQ(chain.sink->StreamControls(),
+        (std::vector<std::string> {"NewSegment 1000 5000 1.5", "BeginFlush", "EndFlush", "NewSegment 0 2000 1"}));
+    const auto samples = chain.sink->Samples();
+    ASSERT_EQ(samples.size(), 2u);
+    std::vector<BYTE> inverted = PatternFrame(2, 8, 4);
+    for (BYTE& b : inverted)
+        b = static_cast<BYTE>(~b);
+    EXPECT_EQ(samples[1].bytes, inverted);
+}

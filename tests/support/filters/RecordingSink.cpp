@@ -2,6 +2,8 @@
 
 #include "tests/support/filters/StingyAllocator.h"
 
+#include <sstream>
+
 namespace testfilters {
 
 namespace {
@@ -83,6 +85,24 @@ public:
         return hr;
     }
 
+    HRESULT BeginFlush() override
+    {
+        m_owner->RecordStreamControl("BeginFlush");
+        return CBaseInputPin::BeginFlush();
+    }
+    HRESULT EndFlush() override
+    {
+        m_owner->RecordStreamControl("EndFlush");
+        return CBaseInputPin::EndFlush();
+    }
+    HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override
+    {
+        std::ostringstream text;
+        text << "NewSegment " << start << ' ' << stop << ' ' << rate;
+        m_owner->RecordStreamControl(text.str());
+        return CBaseInputPin::NewSegment(start, stop, rate);
+    }
+
 private:
     RecordingSink* m_owner;
 };
@@ -146,6 +166,18 @@ void RecordingSink::RecordEndOfStream()
         ++m_endOfStreams;
     }
     m_changed.notify_all();
+}
+
+void RecordingSink::RecordStreamControl(std::string what)
+{
+    std::lock_guard lock(m_mutex);
+    m_streamControls.push_back(std::move(what));
+}
+
+std::vector<std::string> RecordingSink::StreamControls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_streamControls;
 }
 
 std::vector<ReceivedSample> RecordingSink::Samples() const

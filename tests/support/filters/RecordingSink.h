@@ -1,7 +1,7 @@
 #pragma once
 // A renderer for tests: one input pin "In" that records every sample it receives (bytes,
-// times, media times, flags, a changed media type) and every end of stream, for the test
-// thread to wait on and inspect.
+// times, media times, flags, a changed media type), every end of stream and every flush and
+// new segment, for the test thread to wait on and inspect.
 #include "platform/strmbase/CBaseFilter.h"
 #include "platform/strmbase/CBaseInputPin.h"
 
@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace testfilters {
@@ -60,6 +61,9 @@ public:
     std::vector<ReceivedSample> Samples() const;
     size_t SampleCount() const;
     int EndOfStreamCount() const;
+    // The flushes and new segments in order: "BeginFlush", "EndFlush",
+    // "NewSegment START STOP RATE".
+    std::vector<std::string> StreamControls() const;
     // The type the pin connected with (empty when unconnected).
     CMediaType ConnectionType();
     bool WaitForSamples(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
@@ -73,6 +77,7 @@ private:
     explicit RecordingSink(RecordingSinkOptions options);
     void Record(IMediaSample* sample);
     void RecordEndOfStream();
+    void RecordStreamControl(std::string what);
 
     CCritSec m_filterLock;
     const RecordingSinkOptions m_options;
@@ -82,6 +87,7 @@ private:
     std::vector<ReceivedSample> m_samples;
     std::vector<ComPtr<IMediaSample>> m_held;
     int m_endOfStreams = 0;
+    std::vector<std::string> m_streamControls;
 };
 
 } // namespace testfilters

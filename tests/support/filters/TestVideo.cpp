@@ -1,10 +1,12 @@
 #include "tests/support/filters/TestVideo.h"
 
+#include <cstdlib>
+
 namespace testfilters {
 
 LONG FrameBytes(LONG width, LONG height)
 {
-    return width * height * 3;
+    return width * std::abs(height) * 3;
 }
 
 CMediaType Rgb24Type(LONG width, LONG height, REFERENCE_TIME frameDuration)
@@ -15,7 +17,7 @@ CMediaType Rgb24Type(LONG width, LONG height, REFERENCE_TIME frameDuration)
     type.SetFormatType(&FORMAT_VideoInfo);
     type.SetSampleSize(static_cast<ULONG>(FrameBytes(width, height)));
     VIDEOINFOHEADER info {};
-    info.rcSource = {0, 0, width, height};
+    info.rcSource = {0, 0, width, std::abs(height)};
     info.rcTarget = info.rcSource;
     info.AvgTimePerFrame = frameDuration;
     info.dwBitRate = frameDuration > 0

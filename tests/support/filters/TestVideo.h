@@ -8,7 +8,8 @@
 
 namespace testfilters {
 
-// RGB24 video in a VIDEOINFOHEADER, fixed-size samples of width x height x 3 bytes.
+// RGB24 video in a VIDEOINFOHEADER, fixed-size samples of width x |height| x 3 bytes; a
+// negative height is a top-down frame.
 CMediaType Rgb24Type(LONG width, LONG height, REFERENCE_TIME frameDuration = 333333);
 // Bytes of one frame of that type.
 LONG FrameBytes(LONG width, LONG height);

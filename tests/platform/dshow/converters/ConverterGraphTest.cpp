@@ -5,6 +5,7 @@
 #include "platform/dshow/Graph.h"
 #include "tests/platform/dshow/converters/ConverterServerEnvironment.h"
 #include "tests/platform/dshow/converters/FrameSource.h"
+#include "tests/support/filters/GraphConformance.h"
 #include "tests/support/filters/RecordingSink.h"
 
 #include <algorithm>
@@ -258,5 +259,40 @@ TEST_F(ConverterGraph, NoConverterTakesATypeItCannotConvert)
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(Connect(c.type, {}), VFW_E_CANNOT_CONNECT);
+    }
+}
+
+TEST_F(ConverterGraph, EachConverterConformsInAGraphAndCarriesEveryFramesTimesAndFlags)
+{
+    for (const FormatCase& c : FormatCases()) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Frame> frames {
+            c.frame(c.width, c.height), c.frame(c.width, c.height), c.frame(c.width, c.height)};
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
+        m_source = FrameSource::Create(VideoType(c.subtype, c.compression, c.bitCount, c.width, c.height), frames);
+        m_sink = RecordingSink::Create();
+        ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source Filter"), S_OK);
+        ASSERT_EQ(m_graph->AddFilter(m_sink.Get(), L"Sink"), S_OK);
+        const Frame want = c.reference(frames[0], c.width, c.height);
+        testfilters::CheckGraphConformance(m_graph.Get(), m_source->OutputPin(), *m_sink.Get(), frames.size(),
+            [&](const std::vector<testfilters::ReceivedSample>& run) {
+                ASSERT_EQ(run.size(), frames.size());
+                for (size_t i = 0; i < run.size(); ++i) {
+                    const testfilters::ReceivedSample& s = run[i];
+                    SCOPED_TRACE(i);
+                    ASSERT_EQ(s.bytes.size(), want.size());
+                    EXPECT_LE(LargestDifference(s.bytes, want), c.tolerance);
+                    EXPECT_EQ(s.timeResult, S_OK);
+                    EXPECT_EQ(s.start, static_cast<REFERENCE_TIME>(i) * 333333);
+                    EXPECT_EQ(s.stop, static_cast<REFERENCE_TIME>(i + 1) * 333333);
+                    EXPECT_EQ(s.mediaTimeResult, S_OK);
+                    EXPECT_EQ(s.mediaStart, static_cast<LONGLONG>(i));
+                    EXPECT_TRUE(s.syncPoint) << "every converted frame stands on its own";
+                    EXPECT_EQ(s.discontinuity, i == 1);
+                    EXPECT_FALSE(s.preroll);
+                }
+            });
+        TearDown();
+        SetUp();
     }
 }

@@ -82,6 +82,11 @@ public:
         REFERENCE_TIME start = static_cast<REFERENCE_TIME>(m_next) * 333333;
         REFERENCE_TIME stop = start + 333333;
         sample->SetTime(&start, &stop);
+        LONGLONG mediaStart = static_cast<LONGLONG>(m_next);
+        LONGLONG mediaStop = mediaStart + 1;
+        sample->SetMediaTime(&mediaStart, &mediaStop);
+        sample->SetSyncPoint(m_next % 2 == 0);
+        sample->SetDiscontinuity(m_next == 1);
         ++m_next;
         return S_OK;
     }

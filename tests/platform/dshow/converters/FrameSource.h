@@ -1,6 +1,8 @@
 #pragma once
 // A source for converter tests: one output pin "Out" offering one media type and delivering
-// the given frames, byte for byte, from its own thread once paused, then end of stream.
+// the given frames, byte for byte, from its own thread once paused, then end of stream. Frame
+// i carries the times i x 333333 to (i + 1) x 333333, the media times i to i + 1, a sync
+// point when i is even and the discontinuity flag on frame 1 alone.
 #include "platform/strmbase/CMediaType.h"
 #include "platform/strmbase/CSource.h"
 
