@@ -1,13 +1,12 @@
 #include "platform/mfc/QtMessageBoxPresenter.h"
 
-#include "platform/mfc/CWnd.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWnd.h"
 #include "platform/mfc/QtText.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QMetaObject>
-#include <QPushButton>
 #include <QThread>
 
 namespace mfc {
@@ -49,13 +48,32 @@ QWidget* OwnerOf(HWND owner)
     return modal.empty() ? nullptr : modal.back()->Widget();
 }
 
+int AnswerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
 } // namespace
 
-std::shared_ptr<QtMessageBoxPresenter> QtMessageBoxPresenter::Register()
+void QtMessageBoxPresenter::Register()
 {
-    Registered() = std::make_shared<QtMessageBoxPresenter>();
-    platform::SetMessageBoxPresenter(Registered());
-    return Registered();
+    auto presenter = std::make_shared<QtMessageBoxPresenter>();
+    std::weak_ptr<QtMessageBoxPresenter> weak = presenter;
+    presenter->m_wakeup = new MessageBoxWakeup([weak] {
+        if (auto alive = weak.lock())
+            alive->Drain();
+    });
+    Registered() = presenter;
+    platform::SetMessageBoxPresenter(presenter);
 }
 
 void QtMessageBoxPresenter::Unregister()
@@ -64,32 +82,61 @@ void QtMessageBoxPresenter::Unregister()
     Registered().reset();
 }
 
-void QtMessageBoxPresenter::Present(const std::shared_ptr<platform::PendingMessageBox>& box)
+QtMessageBoxPresenter::~QtMessageBoxPresenter()
+{
+    m_wakeup->deleteLater();
+}
+
+void QtMessageBoxPresenter::Present(const Box& box)
 {
     if (OnUiThread()) {
         Show(box);
         return;
     }
-    auto self = shared_from_this();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, box] { self->Show(box); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(m_mutex);
+        m_toShow.push_back(box);
+    }
+    QMetaObject::invokeMethod(m_wakeup, "Wake", Qt::QueuedConnection);
 }
 
-void QtMessageBoxPresenter::Dismiss(const std::shared_ptr<platform::PendingMessageBox>& box)
+void QtMessageBoxPresenter::Dismiss(const Box& box)
 {
-    auto self = shared_from_this();
-    auto close = [self, box] {
-        std::lock_guard lock(self->m_mutex);
-        if (const auto shown = self->m_shown.find(box.get()); shown != self->m_shown.end())
-            shown->second->done(QMessageBox::Ok);
-    };
-    if (OnUiThread())
-        close();
-    else if (QCoreApplication::instance() != nullptr)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), close, Qt::QueuedConnection);
+    if (OnUiThread()) {
+        Close(box);
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_toDismiss.push_back(box);
+    }
+    QMetaObject::invokeMethod(m_wakeup, "Wake", Qt::QueuedConnection);
 }
 
-void QtMessageBoxPresenter::Show(const std::shared_ptr<platform::PendingMessageBox>& box)
+void QtMessageBoxPresenter::Drain()
 {
+    std::vector<Box> toShow;
+    std::vector<Box> toDismiss;
+    {
+        std::lock_guard lock(m_mutex);
+        toShow.swap(m_toShow);
+        toDismiss.swap(m_toDismiss);
+    }
+    for (const Box& box : toDismiss)
+        Close(box);
+    for (const Box& box : toShow)
+        Show(box);
+}
+
+void QtMessageBoxPresenter::Close(const Box& box)
+{
+    if (const auto shown = m_shown.find(box.get()); shown != m_shown.end())
+        shown->second->done(QMessageBox::Ok);
+}
+
+void QtMessageBoxPresenter::Show(const Box& box)
+{
+    // A box released before its turn is not shown.
     if (box->IsAnswered())
         return;
     QMessageBox message(IconOf(box->Type()), ToQt(box->Caption()), ToQt(box->Text()), QMessageBox::NoButton,
@@ -107,29 +154,10 @@ void QtMessageBoxPresenter::Show(const std::shared_ptr<platform::PendingMessageB
         message.setEscapeButton(QMessageBox::Ok);
         break;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        m_shown[box.get()] = &message;
-    }
+    m_shown[box.get()] = &message;
     const int button = message.exec();
-    {
-        std::lock_guard lock(m_mutex);
-        m_shown.erase(box.get());
-    }
-    switch (button) {
-    case QMessageBox::Cancel:
-        box->Answer(IDCANCEL);
-        break;
-    case QMessageBox::Yes:
-        box->Answer(IDYES);
-        break;
-    case QMessageBox::No:
-        box->Answer(IDNO);
-        break;
-    default:
-        box->Answer(IDOK);
-        break;
-    }
+    m_shown.erase(box.get());
+    box->Answer(AnswerOf(button));
 }
 
 } // namespace mfc
