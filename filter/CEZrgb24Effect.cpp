@@ -2,6 +2,7 @@
 // takes it over whole at its start.
 #include "filter/CEZrgb24.h"
 #include "filter/KeyingSetup.h"
+#include "platform/com/NoThrow.h"
 
 #include <utility>
 
@@ -36,31 +37,35 @@ HRESULT CEZrgb24::SetEffect(int32_t effect)
 HRESULT CEZrgb24::SetBackground(BSTR path, BSTR fallbackPath, uint8_t scroll, uint8_t showOnlyBackground,
     int32_t zoom, int32_t upDown, int32_t rightLeft)
 {
-    // Copies are made before the lock and the replaced ones freed after it.
-    std::wstring pathCopy = CopyString(path);
-    std::wstring fallbackCopy = CopyString(fallbackPath);
-    std::lock_guard lock(m_settingsLock);
-    std::swap(m_pending.backgroundPath, pathCopy);
-    std::swap(m_pending.fallbackPath, fallbackCopy);
-    m_pending.scrollBackground = scroll != 0;
-    m_pending.showOnlyBackground = showOnlyBackground != 0;
-    m_pending.backgroundZoom = zoom;
-    m_pending.backgroundUpDown = upDown;
-    m_pending.backgroundRightLeft = rightLeft;
-    m_pending.backgroundChanged = true;
-    return S_OK;
+    return platform::HresultOf([&]() -> HRESULT {
+        // Copies are made before the lock and the replaced ones freed after it.
+        std::wstring pathCopy = CopyString(path);
+        std::wstring fallbackCopy = CopyString(fallbackPath);
+        std::lock_guard lock(m_settingsLock);
+        std::swap(m_pending.backgroundPath, pathCopy);
+        std::swap(m_pending.fallbackPath, fallbackCopy);
+        m_pending.scrollBackground = scroll != 0;
+        m_pending.showOnlyBackground = showOnlyBackground != 0;
+        m_pending.backgroundZoom = zoom;
+        m_pending.backgroundUpDown = upDown;
+        m_pending.backgroundRightLeft = rightLeft;
+        m_pending.backgroundChanged = true;
+        return S_OK;
+    });
 }
 
 HRESULT CEZrgb24::SetMessage(BSTR text, int32_t colorIndex, uint8_t show, uint8_t mirror)
 {
-    std::wstring textCopy = CopyString(text);
-    std::lock_guard lock(m_settingsLock);
-    std::swap(m_pending.messageText, textCopy);
-    m_pending.messageColorIndex = colorIndex;
-    m_pending.showMessage = show != 0;
-    m_pending.mirrorMessage = mirror != 0;
-    m_pending.messageChanged = true;
-    return S_OK;
+    return platform::HresultOf([&]() -> HRESULT {
+        std::wstring textCopy = CopyString(text);
+        std::lock_guard lock(m_settingsLock);
+        std::swap(m_pending.messageText, textCopy);
+        m_pending.messageColorIndex = colorIndex;
+        m_pending.showMessage = show != 0;
+        m_pending.mirrorMessage = mirror != 0;
+        m_pending.messageChanged = true;
+        return S_OK;
+    });
 }
 
 HRESULT CEZrgb24::SetKeying(int32_t restoreBlack, int32_t restoreWhite, int32_t removeGreen,
