@@ -109,6 +109,8 @@ protected:
     // The frame as it came at the last preparation, then the smoothing's memory.
     std::unique_ptr<uint8_t[]> m_pPreviousFrame;
     size_t m_previousFrameBytes = 0;
+    // What the keying pass works out once per key colour and set of keying values.
+    KeyingTables m_keyingTables;
     // Key colour, set by the estimation before any frame is keyed.
     double m_keyGreen = 0;
     double m_keyRed = 0;

@@ -32,5 +32,5 @@ void CEZrgb24::KeyingStage(uint8_t* frame, int32_t width, int32_t height)
     const BackgroundView background {m_backgroundLoaded, m_pBackgroundBuffer.get(), m_bgBufferWidth,
         m_bgBufferHeight, m_backgroundScrollPos};
     KeyFrame(frame, width, height, CurrentKeyingSettings(), m_showOnlyBackground, state, background,
-        {m_pPreviousFrame.get(), m_previousFrameBytes});
+        {m_pPreviousFrame.get(), m_previousFrameBytes}, m_keyingTables);
 }

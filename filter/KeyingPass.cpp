@@ -2,50 +2,38 @@
 
 #include "filter/KeyAlpha.h"
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
 // The pass touches every pixel of every frame, so its two tests avoid divisions and the square
-// root: each is decided by multiplications where the answer is clear by a wide margin, and
-// close calls are decided by the exact arithmetic itself, so every outcome is the one the plain
-// formulas give.
+// root: the green test is a comparison of whole channel steps against limits worked out once per
+// set of keying values, the distance test is decided by multiplications where the answer is clear
+// by a wide margin and by the exact arithmetic itself on close calls, and the key alpha of a
+// colour met before is looked up. Every outcome is the one the plain formulas give.
 
 namespace {
 
+// A sample in channel steps (KeyingTables): the colour without smoothing, three times the
+// smoothed colour with it.
 struct Sample {
-    double red;
-    double green;
-    double blue;
+    int32_t red;
+    int32_t green;
+    int32_t blue;
 };
-
-// value / divisor > limit, for divisor >= 1.
-bool QuotientAbove(double value, double divisor, double limit)
-{
-    const double margin = value - limit * divisor;
-    const double guard = 1e-9 * divisor;
-    if (margin > guard)
-        return true;
-    if (margin < -guard)
-        return false;
-    return value / divisor > limit;
-}
 
 class BlockKeyer {
 public:
-    BlockKeyer(int32_t width, const KeyingSettings& settings, const KeyingPassState& state)
+    BlockKeyer(int32_t width, const KeyingSettings& settings, const KeyingPassState& state, KeyingTables& tables)
         : m_width(width)
-        , m_settings(settings)
+        , m_tables(tables)
         , m_key(state.key)
         , m_clipLeftMargin(state.clipLeftMargin)
         , m_clipRightMargin(state.clipRightMargin)
-        , m_darkLimit(settings.restoreBlack + 20.0)
         , m_nearLimit(2.0 * settings.restoreWhite)
+        , m_normaliseLimit(state.key.keyGreen + 40)
     {
-        // Without smoothing every sample is whole, and the normalisation's scale a table.
-        for (int32_t g = 0; g < 256; ++g)
-            m_greenScale[g] = m_key.keyGreen / (g + 1);
+        tables.Follow(state.key, settings);
     }
 
     bool IsClipColumn(int32_t x) const { return x < m_clipLeftMargin || x > m_width - m_clipRightMargin; }
@@ -53,8 +41,8 @@ public:
     // G / (R + 1) > 0.9 and G / (B + 1) > 0.9 (the smaller above 0.9), and G above the dark limit.
     bool LooksGreen(const Sample& s) const
     {
-        return QuotientAbove(s.green, s.red + 1, 0.9) && QuotientAbove(s.green, s.blue + 1, 0.9)
-            && s.green > m_darkLimit;
+        const int32_t limit = m_tables.GreenLimit(s.green);
+        return s.red < limit && s.blue < limit;
     }
 
     // The distance of the brightness-normalised red and blue to the key's is below the limit.
@@ -62,12 +50,12 @@ public:
     {
         if (!(m_nearLimit > 0))
             return false;
-        double red = s.red;
-        double blue = s.blue;
-        const bool normalise = s.green <= m_key.keyGreen + 40;
+        const double green = m_tables.Value(s.green);
+        double red = m_tables.Value(s.red);
+        double blue = m_tables.Value(s.blue);
+        const bool normalise = green <= m_normaliseLimit;
         if (normalise) {
-            const double scale
-                = m_settings.deNoise ? m_key.keyGreen / (s.green + 1) : m_greenScale[int(s.green)];
+            const double scale = m_tables.GreenScale(s.green);
             red *= scale;
             blue *= scale;
         }
@@ -80,33 +68,32 @@ public:
         if (sum > limit2 + guard)
             return false;
         if (normalise) {
-            red = s.red * m_key.keyGreen / (s.green + 1);
-            blue = s.blue * m_key.keyGreen / (s.green + 1);
+            red = m_tables.Value(s.red) * m_key.keyGreen / (green + 1);
+            blue = m_tables.Value(s.blue) * m_key.keyGreen / (green + 1);
         }
         return std::sqrt((red - m_key.keyRed) * (red - m_key.keyRed)
                    + (blue - m_key.keyBlue) * (blue - m_key.keyBlue))
             < m_nearLimit;
     }
 
-    static bool IsSpill(const Sample& s)
+    bool IsSpill(const Sample& s) const
     {
-        return s.red < s.green + 40 && s.blue < s.green + 40 && s.red > s.blue && s.green > 80;
+        const double red = m_tables.Value(s.red);
+        const double green = m_tables.Value(s.green);
+        const double blue = m_tables.Value(s.blue);
+        return red < green + 40 && blue < green + 40 && red > blue && green > 80;
     }
 
-    KeyAlpha Alpha(const Sample& s) const
-    {
-        return ComputeKeyAlpha(s.red, s.green, s.blue, m_key, m_settings);
-    }
+    const KeyAlpha& Alpha(const Sample& s) const { return m_tables.Alpha(s.red, s.green, s.blue); }
 
 private:
     int32_t m_width;
-    const KeyingSettings& m_settings;
+    KeyingTables& m_tables;
     KeyColor m_key;
     int32_t m_clipLeftMargin;
     int32_t m_clipRightMargin;
-    double m_darkLimit; // in doubles, so no slider value overflows
-    double m_nearLimit;
-    std::array<double, 256> m_greenScale;
+    double m_nearLimit; // in doubles, so no slider value overflows
+    double m_normaliseLimit;
 };
 
 void Paint(uint8_t* p, uint8_t blue, uint8_t green, uint8_t red)
@@ -139,16 +126,16 @@ void KeyRow(const BlockKeyer& keyer, const KeyingSettings& settings, int32_t xBe
 
         Sample s;
         if constexpr (B == 1) {
-            s = {double(p[2]), double(p[1]), double(p[0])};
+            s = {p[2], p[1], p[0]};
         } else {
             // The four pixels' mean per channel, rounded down.
-            s = {double((p[2] + p[5] + q[2] + q[5]) / 4), double((p[1] + p[4] + q[1] + q[4]) / 4),
-                double((p[0] + p[3] + q[0] + q[3]) / 4)};
+            s = {(p[2] + p[5] + q[2] + q[5]) / 4, (p[1] + p[4] + q[1] + q[4]) / 4, (p[0] + p[3] + q[0] + q[3]) / 4};
         }
         if (settings.deNoise) {
+            // (sample + 2 * previous) / 3, kept in thirds; the previous frame takes it truncated.
             uint8_t* prev = previousRow + ptrdiff_t(x) * 3;
-            s = {(s.red + 2 * prev[2]) / 3, (s.green + 2 * prev[1]) / 3, (s.blue + 2 * prev[0]) / 3};
-            Paint(prev, uint8_t(s.blue), uint8_t(s.green), uint8_t(s.red));
+            s = {s.red + 2 * prev[2], s.green + 2 * prev[1], s.blue + 2 * prev[0]};
+            Paint(prev, uint8_t(s.blue / 3), uint8_t(s.green / 3), uint8_t(s.red / 3));
         }
 
         const bool clipColumn = keyer.IsClipColumn(x);
@@ -166,8 +153,8 @@ void KeyRow(const BlockKeyer& keyer, const KeyingSettings& settings, int32_t xBe
             }
             continue;
         }
-        if (green || BlockKeyer::IsSpill(s)) {
-            const KeyAlpha k = keyer.Alpha(s);
+        if (green || keyer.IsSpill(s)) {
+            const KeyAlpha& k = keyer.Alpha(s);
             for (int i = 0; i < B; ++i) {
                 BlendPixel(p + 3 * i, bg + 3 * i, k);
                 if constexpr (B == 2)
@@ -196,9 +183,10 @@ void KeyRow(const BlockKeyer& keyer, const KeyingSettings& settings, int32_t xBe
 // along the edges.
 template <int B>
 void KeyRows(uint8_t* frame, int32_t width, int32_t height, const KeyingSettings& settings,
-    const KeyingPassState& state, const BackgroundView& background, uint8_t* previousFrame)
+    const KeyingPassState& state, const BackgroundView& background, uint8_t* previousFrame,
+    KeyingTables& tables)
 {
-    const BlockKeyer keyer(width, settings, state);
+    const BlockKeyer keyer(width, settings, state, tables);
     const ptrdiff_t stride = ptrdiff_t(width) * 3;
     const ptrdiff_t bgStride = ptrdiff_t(background.bgBufferWidth) * 3;
     // Frame row y shows background buffer row bgBufferHeight - 1 - y: the frame is bottom-up,
@@ -256,7 +244,7 @@ bool KeyingBuffersCoverFrame(int32_t width, int32_t height, const KeyingSettings
 
 bool KeyFrame(uint8_t* frame, int32_t width, int32_t height, const KeyingSettings& settings,
     bool showOnlyBackground, const KeyingPassState& state, const BackgroundView& background,
-    std::span<uint8_t> previousFrame)
+    std::span<uint8_t> previousFrame, KeyingTables& tables)
 {
     if (!settings.useKey || !background.backgroundLoaded)
         return false;
@@ -265,8 +253,8 @@ bool KeyFrame(uint8_t* frame, int32_t width, int32_t height, const KeyingSetting
     if (showOnlyBackground)
         ShowBackgroundOnly(frame, width, height, state, background);
     else if (state.blockSize == 2)
-        KeyRows<2>(frame, width, height, settings, state, background, previousFrame.data());
+        KeyRows<2>(frame, width, height, settings, state, background, previousFrame.data(), tables);
     else
-        KeyRows<1>(frame, width, height, settings, state, background, previousFrame.data());
+        KeyRows<1>(frame, width, height, settings, state, background, previousFrame.data(), tables);
     return true;
 }

@@ -5,6 +5,7 @@
 // on green spill.
 #include "filter/KeyColor.h"
 #include "filter/KeyingSettings.h"
+#include "filter/KeyingTables.h"
 
 #include <cstdint>
 #include <span>
@@ -38,10 +39,11 @@ bool KeyingBuffersCoverFrame(int32_t width, int32_t height, const KeyingSettings
 
 // Keys a bottom-up RGB24 frame of width x height pixels in place. settings: one frame's
 // snapshot of the keying values; showOnlyBackground: m_showOnlyBackground; previousFrame:
-// m_pPreviousFrame, read and updated by the smoothing when settings.deNoise is set.
+// m_pPreviousFrame, read and updated by the smoothing when settings.deNoise is set; tables: the
+// filter's tables, brought to this frame's key and values and kept for the next frames.
 // Returns false, leaving the frame untouched, when keying is off, no background is loaded, or
 // the background or previous-frame buffer does not cover the frame (a frame of a new size
 // before the buffers were prepared again). Streaming thread.
 bool KeyFrame(uint8_t* frame, int32_t width, int32_t height, const KeyingSettings& settings,
     bool showOnlyBackground, const KeyingPassState& state, const BackgroundView& background,
-    std::span<uint8_t> previousFrame);
+    std::span<uint8_t> previousFrame, KeyingTables& tables);

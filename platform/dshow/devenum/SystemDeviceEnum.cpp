@@ -3,6 +3,7 @@
 #include "platform/com/MonikerEnumerator.h"
 #include "platform/dshow/FilterMapper.h"
 #include "platform/dshow/devenum/DeviceMoniker.h"
+#include "platform/dshow/devenum/HiddenVideoNodes.h"
 #include "platform/dshow/devenum/InstanceKeyPropertyBag.h"
 #include "platform/dshow/graph/FilterRegistry.h"
 
@@ -30,6 +31,8 @@ HRESULT SystemDeviceEnum::CreateClassEnumerator(REFCLSID category, IEnumMoniker*
     MonikerEnumerator::List monikers;
     if (category == CLSID_VideoInputDeviceCategory) {
         for (const V4l2DeviceInfo& device : ListV4l2CaptureDevices()) {
+            if (IsHiddenVideoNode(device.busInfo))
+                continue; // another program's output, not a camera
             ComPtr<IMoniker> moniker = ComPtr<IMoniker>::Adopt(DeviceMoniker::ForV4l2Device(device));
             if (!moniker)
                 return E_OUTOFMEMORY;

@@ -1,6 +1,6 @@
 #pragma once
 // The system device enumerator: a category's devices as monikers. The video input category
-// holds the machine's V4L2 webcams, then the software devices registered in it through the
+// holds the machine's V4L2 webcams (less the nodes recorded as hidden, HiddenVideoNodes.h), then the software devices registered in it through the
 // filter mapper (the virtual-camera kit's device, test cameras); any other category holds
 // its registered devices alone. [UI thread, or any thread: it keeps no state]
 #include "platform/dshow/Capture.h"

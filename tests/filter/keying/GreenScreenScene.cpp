@@ -51,7 +51,7 @@ double EllipseDistance(double x, double y, double cx, double cy, double rx, doub
 
 } // namespace
 
-GreenScreenScene MakeGreenScreenScene(int32_t width, int32_t height, uint32_t seed)
+GreenScreenScene MakeGreenScreenScene(int32_t width, int32_t height, uint32_t seed, double subjectScale)
 {
     GreenScreenScene scene;
     scene.width = width;
@@ -71,15 +71,17 @@ GreenScreenScene MakeGreenScreenScene(int32_t width, int32_t height, uint32_t se
             const Colour screen {
                 45 * light + random.Noise(8), 175 * light + random.Noise(8), 65 * light + random.Noise(8)};
 
-            const double head = EllipseDistance(x, y, w * 0.5, h * 0.62, w * 0.12, h * 0.2);
-            const double torso = std::max(std::abs(x - w * 0.5) - w * 0.4, y - h * 0.5);
+            const double head = EllipseDistance(
+                x, y, w * 0.5, h * 0.62 * subjectScale, w * 0.12 * subjectScale, h * 0.2 * subjectScale);
+            const double torso
+                = std::max(std::abs(x - w * 0.5) - w * 0.4 * subjectScale, y - h * 0.5 * subjectScale);
             const double distance = std::min(head, torso);
             double cover = std::clamp(0.5 - distance / edge, 0.0, 1.0);
             Colour person = head < torso ? Colour {195, 145, 120} : Colour {70, 60, 150};
             // Hair: thin strands standing up from the top of the head.
-            const double aboveHead = y - h * 0.62;
-            if (head > 0 && head < h * 0.05 && aboveHead > 0 && std::sin(x * 0.9) > 0.3) {
-                cover = std::max(cover, 0.7 * (1 - head / (h * 0.05)));
+            const double aboveHead = y - h * 0.62 * subjectScale;
+            if (head > 0 && head < h * 0.05 * subjectScale && aboveHead > 0 && std::sin(x * 0.9) > 0.3) {
+                cover = std::max(cover, 0.7 * (1 - head / (h * 0.05 * subjectScale)));
                 person = {55, 42, 35};
             }
             // Green light thrown back from the screen onto the person near the outline.

@@ -6,6 +6,7 @@
 #include "tests/filter/keying/GreenScreenScene.h"
 #include "tests/filter/keying/ReferenceKeyingPass.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,8 +26,10 @@ const Variant kVariants[] = {
 };
 
 // Keys `frames` successive frames (each a variation of the scene) with both passes and expects
-// identical frames and previous-frame buffers.
-void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, const Variant& v, int frames)
+// identical frames and previous-frame buffers. tables: those of the optimised pass, which may
+// come from earlier frames keyed with another key or other values.
+void ExpectSameAsReference(
+    const GreenScreenScene& scene, const KeyColor& key, const Variant& v, int frames, KeyingTables& tables)
 {
     const KeyingSettings settings = KeyingSettings::FromSetKeying(v.restoreBlack, v.restoreWhite, 40,
         v.removeGreenSpill, 1, v.markers, v.clipLeft, v.clipRight, v.deNoise);
@@ -45,13 +48,19 @@ void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, c
         // Later frames shift the picture, so the smoothing sees change.
         std::rotate(frame.begin(), frame.begin() + 3 * i * 7, frame.end());
         std::vector<uint8_t> reference = frame;
-        ASSERT_TRUE(KeyFrame(
-            frame.data(), scene.width, scene.height, settings, false, state, scene.View(5), previous));
+        ASSERT_TRUE(KeyFrame(frame.data(), scene.width, scene.height, settings, false, state, scene.View(5),
+            previous, tables));
         ASSERT_TRUE(ReferenceKeyFrame(reference.data(), scene.width, scene.height, settings, false, state,
             scene.View(5), referencePrevious));
         ASSERT_TRUE(frame == reference) << "frame " << i;
         ASSERT_TRUE(previous == referencePrevious) << "frame " << i;
     }
+}
+
+void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, const Variant& v, int frames)
+{
+    KeyingTables tables;
+    ExpectSameAsReference(scene, key, v, frames, tables);
 }
 
 TEST(KeyingPassDifferential, RealisticScenes)
@@ -97,12 +106,13 @@ TEST(KeyingPassDifferential, OddEdgesAreKeyedAsSinglePixels)
 
             std::vector<uint8_t> blocks = scene.frame, blocksPrevious = RandomBytes(scene.frame.size(), 2);
             std::vector<uint8_t> pixels = blocks, pixelsPrevious = blocksPrevious;
+            KeyingTables tables;
             state.blockSize = 2;
             ASSERT_TRUE(KeyFrame(blocks.data(), size.width, size.height, settings, false, state,
-                scene.View(5), blocksPrevious));
+                scene.View(5), blocksPrevious, tables));
             state.blockSize = 1;
             ASSERT_TRUE(KeyFrame(pixels.data(), size.width, size.height, settings, false, state,
-                scene.View(5), pixelsPrevious));
+                scene.View(5), pixelsPrevious, tables));
 
             const bool oddColumn = size.width % 2 == 1;
             const bool oddRow = (size.height - size.band) % 2 == 1;
@@ -131,6 +141,34 @@ TEST(KeyingPassDifferential, RandomFrames)
         for (const KeyColor& key : {KeyColor {40.5, 180, 59.1}, KeyColor {1, 1, 1}, KeyColor {90, 255, 20}})
             for (const Variant& v : kVariants)
                 ExpectSameAsReference(scene, key, v, 2);
+    }
+}
+
+// One set of tables carried across new keys and new keying values, as the filter carries it
+// across estimations and SetKeying calls: nothing worked out for one key or set of values
+// outlives it.
+TEST(KeyingPassDifferential, TablesFollowTheKeyAndTheValues)
+{
+    const GreenScreenScene scene = MakeGreenScreenScene(160, 120, 4);
+    const KeyColor estimated = EstimateKeyColor(scene.frame.data(), 160, 120, 160 * 3);
+    // Each key differs from the one before in one component.
+    KeyColor keys[5] = {estimated};
+    keys[1] = {keys[0].keyRed + 15, keys[0].keyGreen, keys[0].keyBlue};
+    keys[2] = {keys[1].keyRed, keys[1].keyGreen + 25, keys[1].keyBlue};
+    keys[3] = {keys[2].keyRed, keys[2].keyGreen, keys[2].keyBlue + 15};
+    keys[4] = {keys[3].keyRed, std::nextafter(keys[3].keyGreen, 0.0), keys[3].keyBlue};
+    KeyingTables tables;
+    for (int round = 0; round < 2; ++round) {
+        for (const Variant& v : kVariants) {
+            // A new key alone, then one value the alpha reads, then the green test's dark limit.
+            for (const KeyColor& key : keys)
+                ExpectSameAsReference(scene, key, v, 1, tables);
+            Variant other = v;
+            ++other.removeGreenSpill;
+            ExpectSameAsReference(scene, keys[4], other, 1, tables);
+            other.restoreBlack += 3;
+            ExpectSameAsReference(scene, keys[4], other, 1, tables);
+        }
     }
 }
 

@@ -62,8 +62,8 @@ protected:
 
     bool Key(bool showOnlyBackground = false)
     {
-        return KeyFrame(
-            m_frame.data(), m_width, m_height, m_settings, showOnlyBackground, m_state, View(), m_previous);
+        return KeyFrame(m_frame.data(), m_width, m_height, m_settings, showOnlyBackground, m_state, View(),
+            m_previous, m_tables);
     }
 
     // What a blended pixel must hold: its own background under the un-mixed foreground.
@@ -81,6 +81,7 @@ protected:
     std::vector<uint8_t> m_frame, m_background, m_previous;
     KeyingSettings m_settings;
     KeyingPassState m_state;
+    KeyingTables m_tables;
 };
 
 TEST_F(KeyingPassFixture, RefusesWithoutKeyingOrWithBuffersThatDoNotCoverTheFrame)
@@ -110,7 +111,7 @@ TEST_F(KeyingPassFixture, RefusesWithoutKeyingOrWithBuffersThatDoNotCoverTheFram
         BackgroundView view = View();
         c.spoil(m_settings, view, m_previous);
         EXPECT_FALSE(
-            KeyFrame(m_frame.data(), m_width, m_height, m_settings, false, m_state, view, m_previous));
+            KeyFrame(m_frame.data(), m_width, m_height, m_settings, false, m_state, view, m_previous, m_tables));
         EXPECT_EQ(m_frame, before);
     }
 }

@@ -1,0 +1,88 @@
+#include "filter/KeyingTables.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+int32_t LastStep(bool deNoise)
+{
+    return deNoise ? kSampleSteps - 1 : 255;
+}
+
+bool SameKey(const KeyColor& a, const KeyColor& b)
+{
+    return a.keyRed == b.keyRed && a.keyGreen == b.keyGreen && a.keyBlue == b.keyBlue;
+}
+
+} // namespace
+
+KeyingTables::KeyingTables() = default;
+KeyingTables::~KeyingTables() = default;
+
+void KeyingTables::Follow(const KeyColor& key, const KeyingSettings& settings)
+{
+    const bool stepsChanged = !m_followed || settings.deNoise != m_settings.deNoise;
+    const bool greenChanged = stepsChanged || settings.restoreBlack != m_settings.restoreBlack;
+    const bool keyChanged = stepsChanged || !SameKey(key, m_key);
+    const bool alphasChanged = keyChanged || greenChanged || settings.removeGreen != m_settings.removeGreen
+        || settings.removeGreenSpill != m_settings.removeGreenSpill;
+    m_key = key;
+    m_settings = settings;
+    m_followed = true;
+    const int32_t last = LastStep(settings.deNoise);
+
+    if (stepsChanged) {
+        for (int32_t step = 0; step < kSampleSteps; ++step)
+            m_values[size_t(step)] = settings.deNoise ? step / 3.0 : double(step);
+    }
+    if (greenChanged) {
+        // G / (R + 1) falls as R rises, so the reds that pass form a run from 0: its length
+        // is found by bisection on the quotient itself.
+        const double darkLimit = settings.restoreBlack + 20.0;
+        for (int32_t g = 0; g <= last; ++g) {
+            const double green = Value(g);
+            int32_t passing = 0; // reds below this pass
+            if (green > darkLimit) {
+                int32_t failing = last + 1; // the first red that fails, if any, is below this
+                while (passing < failing) {
+                    const int32_t middle = (passing + failing) / 2;
+                    if (green / (Value(middle) + 1) > 0.9)
+                        passing = middle + 1;
+                    else
+                        failing = middle;
+                }
+            }
+            m_greenLimits[size_t(g)] = int16_t(passing);
+        }
+    }
+    if (keyChanged) {
+        for (int32_t g = 0; g <= last; ++g)
+            m_greenScales[size_t(g)] = key.keyGreen / (Value(g) + 1);
+    }
+    if (alphasChanged)
+        ForgetAlphas();
+}
+
+void KeyingTables::ForgetAlphas()
+{
+    if (++m_generation == 0) {
+        if (m_alphas)
+            std::memset(static_cast<void*>(m_alphas.get()), 0, sizeof(Entry) << kSlotBits);
+        m_generation = 1;
+    }
+}
+
+const KeyAlpha& KeyingTables::Alpha(int32_t red, int32_t green, int32_t blue)
+{
+    if (!m_alphas)
+        m_alphas = std::make_unique<Entry[]>(size_t(1) << kSlotBits);
+    const uint32_t code = uint32_t(red) | uint32_t(green) << 10 | uint32_t(blue) << 20;
+    Entry& entry = m_alphas[(code * 2654435761u) >> (32 - kSlotBits)];
+    if (entry.generation != m_generation || entry.code != code) {
+        entry.code = code;
+        entry.generation = m_generation;
+        entry.alpha = ComputeKeyAlpha(Value(red), Value(green), Value(blue), m_key, m_settings);
+    }
+    return entry.alpha;
+}

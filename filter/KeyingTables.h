@@ -1,0 +1,63 @@
+#pragma once
+// What the keying pass works out once per key colour and set of keying values instead of once
+// per pixel: the green test as limits on the channel values, the brightness normalisation's
+// scale per green value, and the key alphas of the colours met so far. The key alpha of a
+// colour depends only on the colour, the key colour and the keying values, all fixed between
+// two estimations, so an edge or spill colour seen again costs a look-up instead of the search.
+#include "filter/KeyAlpha.h"
+#include "filter/KeyColor.h"
+#include "filter/KeyingSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// A sampled colour in whole numbers: a channel is its value (0..255) without smoothing, three
+// times its value (0..765) with it, so every sample the pass can meet has exactly one code.
+inline constexpr int32_t kSampleSteps = 766;
+
+class KeyingTables {
+public:
+    KeyingTables();
+    ~KeyingTables();
+    KeyingTables(const KeyingTables&) = delete;
+    KeyingTables& operator=(const KeyingTables&) = delete;
+
+    // Brings the tables to the key colour and the keying values of the frame about to be
+    // keyed; the alphas are kept while the key and the values they read are unchanged.
+    void Follow(const KeyColor& key, const KeyingSettings& settings);
+
+    // The value a channel step stands for: the step itself without smoothing, a third of it
+    // with (exactly the double the smoothing computes).
+    double Value(int32_t step) const { return m_values[size_t(step)]; }
+
+    // The green test (G / (R + 1) > 0.9 and G / (B + 1) > 0.9 and G above the dark limit) in
+    // steps: red and blue must lie below GreenLimit(green).
+    int32_t GreenLimit(int32_t greenStep) const { return m_greenLimits[size_t(greenStep)]; }
+
+    // keyGreen / (G + 1): the normalisation's scale, close to (not always exactly) the
+    // quotient the normalisation divides out.
+    double GreenScale(int32_t greenStep) const { return m_greenScales[size_t(greenStep)]; }
+
+    // The key alpha of the sample with channel steps red, green, blue.
+    const KeyAlpha& Alpha(int32_t red, int32_t green, int32_t blue);
+
+private:
+    struct Entry {
+        uint32_t code;
+        uint32_t generation; // 0: never filled
+        KeyAlpha alpha;
+    };
+    static constexpr int kSlotBits = 16;
+
+    void ForgetAlphas();
+
+    KeyColor m_key;
+    KeyingSettings m_settings;
+    bool m_followed = false;
+    std::array<double, kSampleSteps> m_values {};
+    std::array<int16_t, kSampleSteps> m_greenLimits {};
+    std::array<double, kSampleSteps> m_greenScales {};
+    std::unique_ptr<Entry[]> m_alphas; // direct-mapped by code, allocated at the first alpha
+    uint32_t m_generation = 1;
+};

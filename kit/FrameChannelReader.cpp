@@ -1,0 +1,124 @@
+#include "kit/FrameChannelReader.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+size_t ReaderLockOffset(int index)
+{
+    return offsetof(ChannelControl, readers) + sizeof(ChannelReader) * index + offsetof(ChannelReader, lockByte);
+}
+
+} // namespace
+
+bool ReadOfferedPicture(const std::string& controlName, OfferedPicture& offered)
+{
+    SharedMemory control;
+    if (control.Open(controlName, sizeof(ChannelControl), false) != 0)
+        return false;
+    const auto* block = static_cast<const ChannelControl*>(control.Address());
+    offered = {block->width.load(), block->height.load(), block->framesPerSecond.load()};
+    return offered.width != 0 && offered.height != 0;
+}
+
+FrameChannelReader::FrameChannelReader(std::string controlName)
+    : m_controlName(std::move(controlName))
+{
+}
+
+FrameChannelReader::~FrameChannelReader()
+{
+    Leave();
+}
+
+int FrameChannelReader::Join()
+{
+    Leave();
+    if (const int error = m_control.Open(m_controlName, sizeof(ChannelControl), true))
+        return error;
+    ChannelControl* control = Control();
+    for (int i = 0; i < kChannelReaders; ++i) {
+        if (!m_control.TryLock(ReaderLockOffset(i)))
+            continue;
+        control->readers[i].pinned.store(kNotPinned);
+        control->readers[i].pid.store(getpid());
+        m_entry = i;
+        return 0;
+    }
+    m_control.Close();
+    return EMFILE;
+}
+
+void FrameChannelReader::Leave()
+{
+    if (m_entry >= 0) {
+        ChannelReader& reader = Control()->readers[m_entry];
+        reader.pinned.store(kNotPinned);
+        reader.pid.store(0);
+        m_control.Unlock(ReaderLockOffset(m_entry));
+        m_entry = -1;
+    }
+    m_frames.Close();
+    m_generation = 0;
+    m_control.Close();
+}
+
+bool FrameChannelReader::MapGeneration(uint32_t generation)
+{
+    if (generation == m_generation && m_frames.IsOpen())
+        return true;
+    m_frames.Close();
+    m_generation = 0;
+    const uint64_t capacity = Control()->capacity.load();
+    if (generation == 0 || capacity == 0)
+        return false;
+    if (m_frames.Open(ChannelFramesName(m_controlName, generation), capacity * kChannelBuffers, false) != 0)
+        return false;
+    m_generation = generation;
+    return true;
+}
+
+uint64_t FrameChannelReader::ReadNewest(uint64_t after, const FrameUse& use)
+{
+    // A writer that went away and a new one that made the block anew: join that one.
+    if (m_entry < 0 || m_control.Unlinked()) {
+        if (Join() != 0)
+            return 0;
+    }
+    ChannelControl* control = Control();
+    ChannelReader& self = control->readers[m_entry];
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (control->sequence.load() <= after)
+            return 0;
+        const int32_t published = control->published.load();
+        if (published < 0 || published >= kChannelBuffers)
+            return 0;
+        self.pinned.store(published);
+        if (control->published.load() != published) {
+            self.pinned.store(kNotPinned);
+            continue;
+        }
+        const uint32_t generation = control->generation.load();
+        if (!MapGeneration(generation)) {
+            self.pinned.store(kNotPinned);
+            return 0;
+        }
+        const ChannelBuffer& buffer = control->buffers[published];
+        const uint32_t width = buffer.width.load();
+        const uint32_t height = buffer.height.load();
+        const uint64_t sequence = buffer.sequence.load();
+        const size_t capacity = m_frames.Size() / kChannelBuffers;
+        const bool usable = sequence > after && width != 0 && FrameBytes(width, height) <= capacity;
+        if (usable)
+            use(static_cast<const uint8_t*>(m_frames.Address()) + capacity * published, width, height);
+        self.pinned.store(kNotPinned);
+        return usable ? sequence : 0;
+    }
+    return 0;
+}
+
+} // namespace kit

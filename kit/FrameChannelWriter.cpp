@@ -1,0 +1,169 @@
+#include "kit/FrameChannelWriter.h"
+
+#include <cstddef>
+#include <set>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+constexpr size_t kWriterLockOffset = offsetof(ChannelControl, magic);
+
+size_t ReaderLockOffset(int index)
+{
+    return offsetof(ChannelControl, readers) + sizeof(ChannelReader) * index + offsetof(ChannelReader, lockByte);
+}
+
+} // namespace
+
+FrameChannelWriter::FrameChannelWriter(std::string controlName)
+    : m_controlName(std::move(controlName))
+{
+}
+
+FrameChannelWriter::~FrameChannelWriter()
+{
+    Release();
+}
+
+bool FrameChannelWriter::Claim()
+{
+    if (m_claimed)
+        return true;
+    if (!m_control.IsOpen() && m_control.Open(m_controlName, sizeof(ChannelControl), true) != 0)
+        return false;
+    if (!m_control.TryLock(kWriterLockOffset))
+        return false;
+    ChannelControl* control = Control();
+    control->writerPid.store(getpid());
+    control->magic.store(kChannelMagic);
+    m_generation = control->generation.load();
+    m_claimed = true;
+    return true;
+}
+
+void FrameChannelWriter::Offer(uint32_t width, uint32_t height, uint32_t framesPerSecond)
+{
+    if (!m_claimed)
+        return;
+    ChannelControl* control = Control();
+    control->width.store(width);
+    control->height.store(height);
+    control->framesPerSecond.store(framesPerSecond);
+}
+
+bool FrameChannelWriter::MakeRoom(size_t bytes)
+{
+    if (m_frames.IsOpen() && bytes <= m_capacity)
+        return true;
+    ChannelControl* control = Control();
+    const uint32_t old = m_generation;
+    const uint32_t generation = std::max(old, control->generation.load()) + 1;
+    const std::string name = ChannelFramesName(m_controlName, generation);
+    SharedMemory frames;
+    if (frames.Create(name, bytes * kChannelBuffers) != 0) {
+        shm_unlink(name.c_str());
+        return false;
+    }
+    m_frames = std::move(frames);
+    m_capacity = bytes;
+    m_generation = generation;
+    // Readers check the generation after pinning, so none copies from the new buffers with
+    // the old mapping; the old segment stays mapped in readers that still hold it.
+    control->capacity.store(bytes);
+    control->generation.store(generation);
+    if (old != 0)
+        shm_unlink(ChannelFramesName(m_controlName, old).c_str());
+    return true;
+}
+
+uint8_t* FrameChannelWriter::Begin(uint32_t width, uint32_t height)
+{
+    m_filling = -1;
+    if (!m_claimed || width == 0 || height == 0 || !MakeRoom(FrameBytes(width, height)))
+        return nullptr;
+    ChannelControl* control = Control();
+    const int32_t published = control->sequence.load() == 0 ? -1 : control->published.load();
+    for (int step = 1; step <= kChannelBuffers && m_filling < 0; ++step) {
+        const int candidate = (published + step + kChannelBuffers) % kChannelBuffers;
+        if (candidate == published)
+            continue;
+        bool pinned = false;
+        for (const ChannelReader& reader : control->readers)
+            pinned = pinned || reader.pinned.load() == candidate;
+        if (!pinned)
+            m_filling = candidate;
+    }
+    if (m_filling < 0)
+        return nullptr;
+    m_fillWidth = width;
+    m_fillHeight = height;
+    return static_cast<uint8_t*>(m_frames.Address()) + m_capacity * m_filling;
+}
+
+uint64_t FrameChannelWriter::Publish()
+{
+    if (m_filling < 0)
+        return 0;
+    ChannelControl* control = Control();
+    const uint64_t sequence = control->sequence.load() + 1;
+    ChannelBuffer& buffer = control->buffers[m_filling];
+    buffer.width.store(m_fillWidth);
+    buffer.height.store(m_fillHeight);
+    buffer.sequence.store(sequence);
+    control->published.store(m_filling);
+    control->sequence.store(sequence);
+    m_filling = -1;
+    return sequence;
+}
+
+int FrameChannelWriter::CountOtherReaders()
+{
+    if (!m_control.IsOpen() && m_control.Open(m_controlName, sizeof(ChannelControl), true) != 0)
+        return 0;
+    ChannelControl* control = Control();
+    std::set<int32_t> programs;
+    for (int i = 0; i < kChannelReaders; ++i) {
+        ChannelReader& reader = control->readers[i];
+        const int32_t pid = reader.pid.load();
+        if (pid == 0)
+            continue;
+        if (!m_control.LockedByOther(ReaderLockOffset(i))) {
+            // Its holder died. Taking the lock keeps a joining reader off while clearing.
+            if (m_control.TryLock(ReaderLockOffset(i))) {
+                reader.pinned.store(kNotPinned);
+                reader.pid.store(0);
+                m_control.Unlock(ReaderLockOffset(i));
+            }
+            continue;
+        }
+        if (pid != getpid())
+            programs.insert(pid);
+    }
+    return static_cast<int>(programs.size());
+}
+
+void FrameChannelWriter::Release()
+{
+    if (!m_claimed)
+        return;
+    ChannelControl* control = Control();
+    control->generation.store(0);
+    control->writerPid.store(0);
+    if (m_generation != 0)
+        shm_unlink(ChannelFramesName(m_controlName, m_generation).c_str());
+    m_frames.Close();
+    bool readers = false;
+    for (int i = 0; i < kChannelReaders; ++i)
+        readers = readers || (control->readers[i].pid.load() != 0 && m_control.LockedByOther(ReaderLockOffset(i)));
+    // A reader that joins later makes the block anew; one still open sees it unlinked.
+    if (!readers)
+        shm_unlink(m_controlName.c_str());
+    m_control.Unlock(kWriterLockOffset);
+    m_control.Close();
+    m_claimed = false;
+}
+
+} // namespace kit

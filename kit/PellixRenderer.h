@@ -1,0 +1,112 @@
+#pragma once
+// The kit's renderer filter: takes the keyed frames and publishes them as the picture of the
+// selected kit device, through that device's shared-memory channel and, when a v4l2loopback
+// node labelled "Virtual Camera" exists, through that node too. Without frames it publishes
+// the idle picture (or keeps the last frame), so readers never starve.
+//
+// Threads: IPellixControl calls come on the user-interface thread or the application's
+// notification thread; frames on the upstream streaming thread; the kit's own thread repeats
+// the idle picture, feeds the loopback node at the output frame rate and watches the readers.
+// m_lock guards every field below it, and is never held while calling out of the kit.
+#include "kit/FrameChannelWriter.h"
+#include "kit/KitTiming.h"
+#include "kit/LoopbackOutput.h"
+#include "kit/PellixControl.h"
+#include "kit/PellixInputPin.h"
+#include "kit/PictureScaler.h"
+#include "platform/kernel/KernelEvent.h"
+#include "platform/strmbase/CBaseFilter.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace kit {
+
+class PellixRenderer final : public CBaseFilter, public IPellixControl {
+public:
+    static CUnknown* CreateInstance(IUnknown* outer, HRESULT* hr);
+    // The kit thread's clock and pace, and how it finds the loopback node, for tests.
+    PellixRenderer(IUnknown* outer, HRESULT* hr, KitTiming timing, LoopbackOpener opener);
+    ~PellixRenderer() override;
+
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+    int GetPinCount() override { return 1; }
+    CBasePin* GetPin(int index) override;
+    const AMOVIESETUP_FILTER* GetSetupData() override;
+
+    // Stopping or pausing shows the idle picture at once. [control thread]
+    HRESULT Stop() override;
+    HRESULT Pause() override;
+
+    // IPellixControl; the meanings are written in PellixControl.h.
+    HRESULT SelectDevice(LPCWSTR friendlyName) override;
+    HRESULT SetOutputFormat(int width, int height, int framesPerSecond, int format, int bottomUp) override;
+    HRESULT SetMode(int mode) override;
+    HRESULT SetMirror(int mirror) override;
+    HRESULT SetOptionB(int enabled) override;
+    HRESULT SetOptionC(int enabled) override;
+    HRESULT SetNotifyEvent(LONGLONG event) override;
+    HRESULT GetApplicationCount(int* count) override;
+    HRESULT SaveSnapshot(LPCWSTR path) override;
+    HRESULT SetIdleImage(LPCWSTR path) override;
+
+    // One frame, bottom-up RGB24. [streaming thread]
+    void RenderFrame(const BYTE* frame, LONG width, LONG height);
+
+private:
+    void KitThread();
+    // Draws the idle picture (or keeps the last frame) and publishes it. [m_lock held]
+    void ShowIdle();
+    // Publishes m_picture to the channel. [m_lock held]
+    void PublishPicture();
+    // Claims the selected device's channel, telling standard error once when it is taken.
+    // [m_lock held]
+    void ClaimChannel();
+    // Finds, configures and feeds the loopback node. [kit thread]
+    void ServeLoopback(Clock::time_point now);
+    void WatchReaders();
+
+    const KitTiming m_timing;
+    const LoopbackOpener m_openLoopback;
+    CCritSec m_filterLock;
+    std::unique_ptr<PellixInputPin> m_pin;
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::wstring m_device;
+    std::unique_ptr<FrameChannelWriter> m_channel;
+    bool m_channelTakenTold = false;
+    int m_outputWidth;
+    int m_outputHeight;
+    int m_framesPerSecond;
+    PictureLayout m_layout;
+    bool m_keepLastFrame = false;
+    Picture m_idle; // empty: the plain dark picture
+    Picture m_picture; // the output picture as last published
+    PictureScaler m_scaler;
+    bool m_showingFrame = false; // m_picture holds a frame rather than the idle picture
+    bool m_pictureChanged = true; // since the loopback node last took it
+    Clock::time_point m_lastFrame;
+    Clock::time_point m_lastPublished;
+    std::shared_ptr<platform::KernelEvent> m_notify;
+    int m_readers = 0;
+
+    // The kit thread's own.
+    std::unique_ptr<LoopbackOutput> m_loopback;
+    Picture m_loopbackPicture;
+    Clock::time_point m_nextLoopbackSearch;
+    Clock::time_point m_nextLoopbackFrame;
+    Clock::time_point m_nextReaderCheck;
+    bool m_loopbackTold = false;
+
+    std::thread m_thread;
+};
+
+} // namespace kit

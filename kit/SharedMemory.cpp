@@ -1,0 +1,115 @@
+#include "kit/SharedMemory.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kit {
+
+SharedMemory::~SharedMemory()
+{
+    Close();
+}
+
+SharedMemory::SharedMemory(SharedMemory&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_address(std::exchange(other.m_address, nullptr))
+    , m_size(std::exchange(other.m_size, 0))
+{
+}
+
+SharedMemory& SharedMemory::operator=(SharedMemory&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_address = std::exchange(other.m_address, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+int SharedMemory::Open(const std::string& name, size_t size, bool create)
+{
+    Close();
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    if (fd < 0)
+        return errno;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || (static_cast<size_t>(status.st_size) < size && ftruncate(fd, size) != 0)) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (address == MAP_FAILED) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    m_fd = fd;
+    m_address = address;
+    m_size = size;
+    return 0;
+}
+
+int SharedMemory::Create(const std::string& name, size_t size)
+{
+    Close();
+    shm_unlink(name.c_str());
+    return Open(name, size, true);
+}
+
+void SharedMemory::Close()
+{
+    if (m_address)
+        munmap(m_address, m_size);
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    m_address = nullptr;
+    m_size = 0;
+}
+
+bool SharedMemory::Unlinked() const
+{
+    struct stat status {};
+    return m_fd >= 0 && fstat(m_fd, &status) == 0 && status.st_nlink == 0;
+}
+
+namespace {
+
+struct flock ByteLock(short type, size_t offset)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = 1;
+    return lock;
+}
+
+} // namespace
+
+bool SharedMemory::TryLock(size_t offset) const
+{
+    struct flock lock = ByteLock(F_WRLCK, offset);
+    return fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
+}
+
+void SharedMemory::Unlock(size_t offset) const
+{
+    struct flock lock = ByteLock(F_UNLCK, offset);
+    fcntl(m_fd, F_OFD_SETLK, &lock);
+}
+
+bool SharedMemory::LockedByOther(size_t offset) const
+{
+    struct flock lock = ByteLock(F_WRLCK, offset);
+    return fcntl(m_fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+} // namespace kit

@@ -1,0 +1,219 @@
+#include "kit/VirtualCameraSource.h"
+
+#include "kit/FrameChannelReader.h"
+#include "kit/KitClasses.h"
+#include "kit/KitDevices.h"
+#include "kit/KitTiming.h"
+#include "kit/PellixControl.h"
+#include "kit/Picture.h"
+#include "kit/PictureScaler.h"
+#include "platform/com/ComApi.h"
+#include "platform/com/Variant.h"
+#include "platform/strmbase/CSourceStream.h"
+
+#include <cstring>
+#include <thread>
+
+namespace kit {
+
+// The "Capture" pin and its streaming thread.
+class VirtualCameraStream final : public CSourceStream {
+public:
+    VirtualCameraStream(VirtualCameraSource* source, HRESULT* hr)
+        : CSourceStream(L"Virtual Camera stream", hr, source, L"Capture")
+        , m_source(source)
+    {
+    }
+
+    // [control thread]
+    HRESULT CheckMediaType(const CMediaType* type) override
+    {
+        if (!type || type->majortype != MEDIATYPE_Video || type->subtype != MEDIASUBTYPE_RGB24)
+            return VFW_E_TYPE_NOT_ACCEPTED;
+        const VIDEOINFOHEADER* info = VideoInfoOf(*type);
+        if (!info)
+            return VFW_E_TYPE_NOT_ACCEPTED;
+        const BITMAPINFOHEADER& header = info->bmiHeader;
+        return header.biBitCount == 24 && header.biCompression == BI_RGB && header.biWidth > 0
+                && header.biHeight > 0 && header.biWidth <= kMaxPictureSide && header.biHeight <= kMaxPictureSide
+            ? S_OK
+            : VFW_E_TYPE_NOT_ACCEPTED;
+    }
+
+    // The picture the renderer offers now. [control thread]
+    HRESULT GetMediaType(int position, CMediaType* type) override
+    {
+        if (position < 0)
+            return E_INVALIDARG;
+        if (position > 0)
+            return VFW_S_NO_MORE_ITEMS;
+        OfferedPicture offered {kDefaultOutputWidth, kDefaultOutputHeight, kDefaultFramesPerSecond};
+        if (!ReadOfferedPicture(DeviceChannelName(m_source->Device()), offered) || offered.framesPerSecond == 0)
+            offered = {offered.width ? offered.width : kDefaultOutputWidth,
+                offered.height ? offered.height : kDefaultOutputHeight, kDefaultFramesPerSecond};
+        auto* info = reinterpret_cast<VIDEOINFOHEADER*>(type->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+        if (!info)
+            return E_OUTOFMEMORY;
+        const auto imageSize = static_cast<DWORD>(FrameBytes(offered.width, offered.height));
+        info->AvgTimePerFrame = 10000000 / offered.framesPerSecond;
+        info->dwBitRate = imageSize * 8 * offered.framesPerSecond;
+        BITMAPINFOHEADER& header = info->bmiHeader;
+        header.biSize = sizeof(BITMAPINFOHEADER);
+        header.biWidth = static_cast<LONG>(offered.width);
+        header.biHeight = static_cast<LONG>(offered.height);
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        header.biCompression = BI_RGB;
+        header.biSizeImage = imageSize;
+        type->SetType(&MEDIATYPE_Video);
+        type->SetSubtype(&MEDIASUBTYPE_RGB24);
+        type->SetFormatType(&FORMAT_VideoInfo);
+        type->SetSampleSize(imageSize);
+        type->SetTemporalCompression(FALSE);
+        return S_OK;
+    }
+
+    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override
+    {
+        const VIDEOINFOHEADER* info = VideoInfoOf(m_mt);
+        if (!info)
+            return E_UNEXPECTED;
+        props->cBuffers = std::max<LONG>(props->cBuffers, 2);
+        props->cbBuffer = static_cast<LONG>(FrameBytes(info->bmiHeader.biWidth, info->bmiHeader.biHeight));
+        ALLOCATOR_PROPERTIES actual {};
+        const HRESULT hr = allocator->SetProperties(props, &actual);
+        if (FAILED(hr))
+            return hr;
+        return actual.cbBuffer < props->cbBuffer ? E_FAIL : S_OK;
+    }
+
+    // [streaming thread]
+    HRESULT OnThreadCreate() override
+    {
+        const VIDEOINFOHEADER* info = VideoInfoOf(m_mt);
+        m_picture.Resize(info->bmiHeader.biWidth, info->bmiHeader.biHeight);
+        std::memset(m_picture.pixels.data(), 0, m_picture.pixels.size());
+        m_period = info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : 10000000 / kDefaultFramesPerSecond;
+        m_reader = std::make_unique<FrameChannelReader>(DeviceChannelName(m_source->Device()));
+        m_reader->Join(); // a failure is tried again at every frame
+        m_sequence = 0;
+        m_frame = 0;
+        m_next = Clock::now();
+        return S_OK;
+    }
+
+    HRESULT OnThreadDestroy() override
+    {
+        m_reader.reset();
+        return S_OK;
+    }
+
+    HRESULT FillBuffer(IMediaSample* sample) override
+    {
+        const auto period = std::chrono::nanoseconds(m_period * 100);
+        // Paced by the frame rate; a stop is noticed within a few milliseconds.
+        for (Clock::time_point now = Clock::now(); now < m_next; now = Clock::now()) {
+            if (StopRequested())
+                return S_FALSE;
+            std::this_thread::sleep_for(std::min<Clock::duration>(m_next - now, std::chrono::milliseconds(10)));
+        }
+        m_next = std::max(m_next + period, Clock::now() - period);
+
+        const uint64_t sequence = m_reader->ReadNewest(m_sequence, [this](const uint8_t* frame, uint32_t w, uint32_t h) {
+            m_scaler.Scale(frame, static_cast<int>(w), static_cast<int>(h), m_picture.pixels.data(), m_picture.width,
+                m_picture.height, PictureLayout {});
+        });
+        if (sequence != 0)
+            m_sequence = sequence;
+
+        BYTE* buffer = nullptr;
+        if (FAILED(sample->GetPointer(&buffer)) || sample->GetSize() < static_cast<LONG>(m_picture.pixels.size()))
+            return E_UNEXPECTED;
+        std::memcpy(buffer, m_picture.pixels.data(), m_picture.pixels.size());
+        sample->SetActualDataLength(static_cast<LONG>(m_picture.pixels.size()));
+        REFERENCE_TIME start = m_frame * m_period;
+        REFERENCE_TIME stop = start + m_period;
+        sample->SetTime(&start, &stop);
+        sample->SetSyncPoint(TRUE);
+        ++m_frame;
+        return S_OK;
+    }
+
+private:
+    VirtualCameraSource* m_source;
+    // The streaming thread's own.
+    std::unique_ptr<FrameChannelReader> m_reader;
+    Picture m_picture; // the last picture delivered, at the connection's size
+    PictureScaler m_scaler;
+    uint64_t m_sequence = 0;
+    REFERENCE_TIME m_period = 0;
+    int64_t m_frame = 0;
+    Clock::time_point m_next;
+};
+
+CUnknown* VirtualCameraSource::CreateInstance(IUnknown* outer, HRESULT* hr)
+{
+    return new VirtualCameraSource(outer, hr);
+}
+
+VirtualCameraSource::VirtualCameraSource(IUnknown* outer, HRESULT* hr)
+    : CSource(L"Virtual Camera", outer, CLSID_VirtualCameraSource, hr)
+    , m_device(kVirtualCameraName)
+{
+    new VirtualCameraStream(this, hr); // the filter owns its pin
+}
+
+HRESULT VirtualCameraSource::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IKsPropertySet)
+        return GetInterface(static_cast<IKsPropertySet*>(this), ppv);
+    if (riid == IID_IPersistPropertyBag)
+        return GetInterface(static_cast<IPersistPropertyBag*>(this), ppv);
+    return CSource::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT VirtualCameraSource::Set(REFGUID set, DWORD id, void*, DWORD, void*, DWORD)
+{
+    if (set != PROPSETID_PellixCamera)
+        return E_PROP_SET_UNSUPPORTED;
+    return id == 0 ? S_OK : E_PROP_ID_UNSUPPORTED;
+}
+
+HRESULT VirtualCameraSource::Get(REFGUID set, DWORD, void*, DWORD, void*, DWORD, DWORD*)
+{
+    return set == PROPSETID_PellixCamera ? E_PROP_ID_UNSUPPORTED : E_PROP_SET_UNSUPPORTED;
+}
+
+HRESULT VirtualCameraSource::QuerySupported(REFGUID set, DWORD id, DWORD* support)
+{
+    if (set != PROPSETID_PellixCamera)
+        return E_PROP_SET_UNSUPPORTED;
+    if (id != 0)
+        return E_PROP_ID_UNSUPPORTED;
+    if (!support)
+        return E_POINTER;
+    *support = KSPROPERTY_SUPPORT_SET;
+    return S_OK;
+}
+
+HRESULT VirtualCameraSource::Load(IPropertyBag* bag, IErrorLog*)
+{
+    if (!bag)
+        return E_POINTER;
+    if (!IsStopped())
+        return VFW_E_WRONG_STATE;
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    const HRESULT hr = bag->Read(L"FriendlyName", &value, nullptr);
+    if (FAILED(hr))
+        return hr;
+    if (value.vt == VT_BSTR && value.bstrVal && SysStringLen(value.bstrVal) > 0)
+        m_device.assign(value.bstrVal, SysStringLen(value.bstrVal));
+    VariantClear(&value);
+    return S_OK;
+}
+
+} // namespace kit

@@ -1,0 +1,210 @@
+// The kit as the application and other programs meet it: registered beside the platform
+// servers, fed by camera -> converter -> keying filter -> renderer, and read back through the
+// system device enumerator by a second process.
+#include "app/CDeviceEnumerator.h"
+#include "filter/IIPEffect.h"
+#include "kit/BmpFile.h"
+#include "kit/KitClasses.h"
+#include "kit/PellixControl.h"
+#include "platform/capture/CaptureClasses.h"
+#include "platform/capture/TestCameraRegistration.h"
+#include "platform/dshow/Graph.h"
+#include "platform/kernel/Kernel.h"
+#include "tests/kit/KitProcesses.h"
+#include "tests/support/ServerEnvironment.h"
+#include "tests/support/filters/RecordingSink.h"
+
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+using namespace kittest;
+
+class KitGraphTest : public testsupport::ServerEnvironment {
+protected:
+    KitGraphTest()
+        : ServerEnvironment({TW_GRAPH_SERVER, TW_DEVENUM_SERVER, TW_CONVERTER_SERVER, TW_CAPTURE_SERVER,
+            TW_KEYING_FILTER_SERVER, TW_KIT_SERVER})
+    {
+    }
+
+    void SetUp() override
+    {
+        ServerEnvironment::SetUp();
+        const std::filesystem::path description = Root() / "camera.txt";
+        std::ofstream(description) << "name Green Camera\nformat YUY2 64 48 30\n";
+        std::string error;
+        ASSERT_EQ(platform::InstallTestCamera(description, error), S_OK) << error;
+        ASSERT_EQ(CoCreateInstance(CLSID_PellixRenderer, m_renderer), S_OK);
+        m_control = m_renderer.As<IPellixControl>();
+        ASSERT_TRUE(m_control);
+    }
+    void TearDown() override
+    {
+        if (m_graph)
+            m_graph.As<IMediaControl>()->Stop();
+        m_graph.Reset();
+        m_control.Reset();
+        m_renderer.Reset();
+        ServerEnvironment::TearDown();
+    }
+
+    ComPtr<IBaseFilter> BindDevice(const std::wstring& name)
+    {
+        CDeviceEnumerator devices;
+        devices.Enumerate();
+        for (auto* list : {&devices.m_webcams, &devices.m_virtualCameras})
+            for (const auto& device : *list)
+                if (device->m_name == name) {
+                    ComPtr<IBaseFilter> filter;
+                    device->m_pMoniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.ReceiveVoid());
+                    return filter;
+                }
+        return {};
+    }
+
+    // Test camera -> keying filter -> renderer, running.
+    void RunKeyingGraph()
+    {
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
+        ComPtr<IBaseFilter> camera = BindDevice(L"Green Camera");
+        ComPtr<IBaseFilter> keying;
+        ASSERT_TRUE(camera);
+        ASSERT_EQ(CoCreateInstance(CLSID_KeyingFilter, keying), S_OK);
+        ASSERT_EQ(m_graph->AddFilter(camera.Get(), L"Source Filter"), S_OK);
+        ASSERT_EQ(m_graph->AddFilter(m_renderer.Get(), L"Pellix Renderer Filter"), S_OK);
+        ASSERT_EQ(m_graph->AddFilter(keying.Get(), L"Transform Filter"), S_OK);
+        ComPtr<IPin> capture, keyingIn, keyingOut, rendererIn;
+        ASSERT_EQ(camera->FindPin(L"Capture", capture.Receive()), S_OK);
+        ASSERT_EQ(keying->FindPin(L"XForm In", keyingIn.Receive()), S_OK);
+        ASSERT_EQ(keying->FindPin(L"XForm Out", keyingOut.Receive()), S_OK);
+        ASSERT_EQ(m_renderer->FindPin(L"Input", rendererIn.Receive()), S_OK);
+        ASSERT_EQ(m_graph->Connect(capture.Get(), keyingIn.Get()), S_OK);
+        ASSERT_EQ(m_graph->Connect(keyingOut.Get(), rendererIn.Get()), S_OK);
+        ASSERT_TRUE(SUCCEEDED(m_graph.As<IMediaControl>()->Run()));
+    }
+
+    // The picture the kit shows now, as its snapshot.
+    kit::Picture Snapshot()
+    {
+        const std::filesystem::path path = Root() / "snapshot.bmp";
+        kit::Picture picture;
+        EXPECT_EQ(m_control->SaveSnapshot(path.wstring().c_str()), S_OK);
+        EXPECT_EQ(kit::ReadBmp24(path, picture), S_OK);
+        return picture;
+    }
+
+    // A frame as the probe in another process received it.
+    kit::Picture ReadInOtherProcess()
+    {
+        const std::filesystem::path file = Root() / "probe.raw";
+        Probe probe = StartProbe({"graph", "5", file.string()});
+        std::string printed;
+        EXPECT_EQ(FinishProbe(probe, printed), 0) << printed;
+        std::ifstream in(file, std::ios::binary);
+        kit::Picture picture;
+        int width = 0, height = 0;
+        in >> width >> height;
+        in.get();
+        picture.Resize(width, height);
+        in.read(reinterpret_cast<char*>(picture.pixels.data()), static_cast<std::streamsize>(picture.pixels.size()));
+        EXPECT_TRUE(in) << "a whole frame";
+        return picture;
+    }
+
+    ComPtr<IBaseFilter> m_renderer;
+    ComPtr<IPellixControl> m_control;
+    ComPtr<IGraphBuilder> m_graph;
+};
+
+TEST_F(KitGraphTest, DeviceEnumeratorListsVirtualCameraAmongTheKitsDevicesOnly)
+{
+    CDeviceEnumerator devices;
+    devices.Enumerate();
+    ASSERT_EQ(devices.m_virtualCameras.size(), 1u);
+    EXPECT_EQ(devices.m_virtualCameras[0]->m_name, L"Virtual Camera");
+    for (const auto& webcam : devices.m_webcams)
+        EXPECT_NE(webcam->m_name, L"Virtual Camera");
+}
+
+TEST_F(KitGraphTest, SecondProcessReceivesTheKeyedFramesAtTheOutputSizeMirroredWhenAsked)
+{
+    ASSERT_EQ(m_control->SetOutputFormat(80, 40, 25, 0, 1), S_OK);
+    RunKeyingGraph();
+    const kit::Picture seen = ReadInOtherProcess();
+    ASSERT_EQ(seen.width, 80);
+    ASSERT_EQ(seen.height, 40);
+    const kit::Picture shown = Snapshot();
+    EXPECT_EQ(seen.pixels, shown.pixels) << "the other process sees what the kit shows";
+    // 64 x 48 fitted into 80 x 40: 53 columns of picture, black bars of 13 and 14 beside.
+    const auto pixel = [&](const kit::Picture& p, int x, int y) {
+        const uint8_t* at = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 3];
+        return at[0] | at[1] << 8 | at[2] << 16;
+    };
+    EXPECT_EQ(pixel(seen, 0, 20), 0);
+    EXPECT_EQ(pixel(seen, 79, 20), 0);
+
+    ASSERT_EQ(m_control->SetMirror(1), S_OK);
+    Sleep(200); // a few frames pass through
+    const kit::Picture mirrored = ReadInOtherProcess();
+    ASSERT_EQ(mirrored.width, 80);
+    int differing = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 14; x < 66; ++x)
+            differing += pixel(mirrored, x, y) != pixel(seen, 79 - x, y);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(KitGraphTest, ApplicationCountFollowsOtherProgramsAndTheEventFiresWhenOneIsKilled)
+{
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_EQ(m_control->SetNotifyEvent(reinterpret_cast<intptr_t>(event)), S_OK);
+    int count = -1;
+
+    // The application's own preview reads the device but is not another program.
+    ComPtr<IGraphBuilder> preview;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, preview), S_OK);
+    ComPtr<IBaseFilter> camera = BindDevice(L"Virtual Camera");
+    ASSERT_TRUE(camera);
+    auto sink = testfilters::RecordingSink::Create();
+    ComPtr<IPin> capture;
+    ASSERT_EQ(preview->AddFilter(camera.Get(), L"Virtual Camera"), S_OK);
+    ASSERT_EQ(preview->AddFilter(sink.Get(), L"Sink"), S_OK);
+    ASSERT_EQ(camera->FindPin(L"Capture", capture.Receive()), S_OK);
+    ASSERT_EQ(preview->ConnectDirect(capture.Get(), sink->InputPin(), nullptr), S_OK);
+    ASSERT_TRUE(SUCCEEDED(preview.As<IMediaControl>()->Run()));
+    ASSERT_TRUE(sink->WaitForSamples(2));
+    ASSERT_EQ(m_control->GetApplicationCount(&count), S_OK);
+    EXPECT_EQ(count, 0);
+
+    Probe probe = StartProbe({"hold"});
+    std::string line;
+    ASSERT_TRUE(ReadLine(probe, line));
+    ASSERT_EQ(line, "streaming");
+    EXPECT_EQ(WaitForSingleObject(event, 2000), WAIT_OBJECT_0);
+    ASSERT_EQ(m_control->GetApplicationCount(&count), S_OK);
+    EXPECT_EQ(count, 1);
+
+    kill(probe.pid, SIGKILL);
+    std::string printed;
+    FinishProbe(probe, printed);
+    EXPECT_EQ(WaitForSingleObject(event, 2000), WAIT_OBJECT_0) << "a killed reader is noticed";
+    ASSERT_EQ(m_control->GetApplicationCount(&count), S_OK);
+    EXPECT_EQ(count, 0);
+
+    // The kit holds the event by its own reference: closing the handle leaves it safe.
+    ASSERT_TRUE(CloseHandle(event));
+    Probe second = StartProbe({"hold"});
+    ASSERT_TRUE(ReadLine(second, line));
+    Sleep(400);
+    kill(second.pid, SIGKILL);
+    FinishProbe(second, printed);
+    EXPECT_EQ(m_control->SetNotifyEvent(0), S_OK);
+    EXPECT_EQ(m_control->SetNotifyEvent(reinterpret_cast<intptr_t>(event)), E_HANDLE);
+    preview.As<IMediaControl>()->Stop();
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// The renderer's control interface: every operation's bad input, the idle picture, the
+// snapshot file, keeping the last frame, and what readers of the channel see.
+#include "kit/BmpFile.h"
+#include "kit/FrameChannelReader.h"
+#include "kit/KitClasses.h"
+#include "kit/KitDevices.h"
+#include "kit/PellixRenderer.h"
+#include "platform/kernel/Kernel.h"
+#include "tests/support/ServerEnvironment.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kit;
+
+class PellixRendererTest : public testsupport::ServerEnvironment {
+protected:
+    PellixRendererTest()
+        : ServerEnvironment({TW_GRAPH_SERVER, TW_KIT_SERVER})
+    {
+    }
+    void SetUp() override
+    {
+        ServerEnvironment::SetUp();
+        HRESULT hr = S_OK;
+        // No loopback node here.
+        auto none = [](const std::string&, std::string&, std::string&) { return std::unique_ptr<LoopbackDevice>(); };
+        m_renderer = new PellixRenderer(nullptr, &hr, KitTiming {}, none);
+        m_renderer->NonDelegatingAddRef();
+        ASSERT_EQ(hr, S_OK);
+    }
+    void TearDown() override
+    {
+        m_renderer->NonDelegatingRelease();
+        ServerEnvironment::TearDown();
+    }
+
+    Picture Snapshot()
+    {
+        const std::filesystem::path path = Root() / "snapshot.bmp";
+        Picture picture;
+        EXPECT_EQ(m_renderer->SaveSnapshot(path.wstring().c_str()), S_OK);
+        EXPECT_EQ(ReadBmp24(path, picture), S_OK);
+        return picture;
+    }
+
+    // What a reader of the device's channel gets now.
+    Picture Read()
+    {
+        FrameChannelReader reader(DeviceChannelName(kVirtualCameraName));
+        EXPECT_EQ(reader.Join(), 0);
+        Picture picture;
+        reader.ReadNewest(0, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
+            picture.Resize(static_cast<int>(w), static_cast<int>(h));
+            std::copy(frame, frame + picture.pixels.size(), picture.pixels.begin());
+        });
+        return picture;
+    }
+
+    std::filesystem::path WriteIdle(const Picture& picture)
+    {
+        const std::filesystem::path path = Root() / "idle.bmp";
+        EXPECT_EQ(WriteBmp24(path, picture), S_OK);
+        return path;
+    }
+
+    PellixRenderer* m_renderer = nullptr;
+};
+
+Picture Plain(int width, int height, uint8_t value)
+{
+    Picture p;
+    p.Resize(width, height);
+    std::fill(p.pixels.begin(), p.pixels.end(), value);
+    return p;
+}
+
+TEST_F(PellixRendererTest, BadInputIsRefusedAndChangesNothing)
+{
+    ASSERT_EQ(m_renderer->SetOutputFormat(8, 4, 25, 0, 1), S_OK);
+    ASSERT_EQ(m_renderer->SetIdleImage(WriteIdle(Plain(2, 2, 90)).wstring().c_str()), S_OK);
+    const Picture before = Snapshot();
+    std::filesystem::create_directories(Root() / "folder.bmp");
+    std::ofstream(Root() / "text.bmp") << "not a picture";
+    const std::wstring folder = (Root() / "folder.bmp").wstring();
+    const std::wstring text = (Root() / "text.bmp").wstring();
+    const std::wstring missing = (Root() / "missing.bmp").wstring();
+    const std::wstring unwritable = (Root() / "no" / "snapshot.bmp").wstring();
+    HANDLE closed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    CloseHandle(closed);
+    HANDLE thread = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
+    int* noCount = nullptr;
+
+    struct Case {
+        const char* call;
+        HRESULT result;
+        HRESULT expected;
+    };
+    PellixRenderer& r = *m_renderer;
+    const Case cases[] = {
+        {"SelectDevice(NULL)", r.SelectDevice(nullptr), E_POINTER},
+        {"SelectDevice(unknown)", r.SelectDevice(L"Webcam"), E_INVALIDARG},
+        {"SelectDevice(other case)", r.SelectDevice(L"virtual camera"), E_INVALIDARG},
+        {"SetOutputFormat(0, 4)", r.SetOutputFormat(0, 4, 25, 0, 1), E_INVALIDARG},
+        {"SetOutputFormat(8, -1)", r.SetOutputFormat(8, -1, 25, 0, 1), E_INVALIDARG},
+        {"SetOutputFormat(8193, 4)", r.SetOutputFormat(8193, 4, 25, 0, 1), E_INVALIDARG},
+        {"SetOutputFormat(8, 8193)", r.SetOutputFormat(8, 8193, 25, 0, 1), E_INVALIDARG},
+        {"SetOutputFormat(fps 0)", r.SetOutputFormat(8, 4, 0, 0, 1), E_INVALIDARG},
+        {"SetOutputFormat(format 1)", r.SetOutputFormat(8, 4, 25, 1, 1), E_INVALIDARG},
+        {"SetOutputFormat(top-down)", r.SetOutputFormat(8, 4, 25, 0, 0), E_INVALIDARG},
+        {"SetMode(-1)", r.SetMode(-1), E_INVALIDARG},
+        {"SetMode(3)", r.SetMode(3), E_INVALIDARG},
+        {"SetMirror(2)", r.SetMirror(2), E_INVALIDARG},
+        {"SetOptionB(-1)", r.SetOptionB(-1), E_INVALIDARG},
+        {"SetOptionC(5)", r.SetOptionC(5), E_INVALIDARG},
+        {"SetNotifyEvent(closed)", r.SetNotifyEvent(reinterpret_cast<intptr_t>(closed)), E_HANDLE},
+        {"SetNotifyEvent(thread)", r.SetNotifyEvent(reinterpret_cast<intptr_t>(thread)), E_HANDLE},
+        {"SetNotifyEvent(garbage)", r.SetNotifyEvent(0x7fff12345678), E_HANDLE},
+        {"GetApplicationCount(NULL)", r.GetApplicationCount(noCount), E_POINTER},
+        {"SaveSnapshot(NULL)", r.SaveSnapshot(nullptr), E_POINTER},
+        {"SaveSnapshot(\"\")", r.SaveSnapshot(L""), E_INVALIDARG},
+        {"SaveSnapshot(no folder)", r.SaveSnapshot(unwritable.c_str()), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+        {"SetIdleImage(NULL)", r.SetIdleImage(nullptr), E_POINTER},
+        {"SetIdleImage(missing)", r.SetIdleImage(missing.c_str()), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {"SetIdleImage(folder)", r.SetIdleImage(folder.c_str()), HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
+        {"SetIdleImage(text)", r.SetIdleImage(text.c_str()), HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.call;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+
+    const Picture after = Snapshot();
+    EXPECT_EQ(after.width, 8);
+    EXPECT_EQ(after.pixels, before.pixels) << "size, mode and idle picture as they were";
+    EXPECT_EQ(m_renderer->SelectDevice(kVirtualCameraName), S_OK);
+}
+
+TEST_F(PellixRendererTest, IdlePictureIsScaledByTheModeAndClearedBackToDark)
+{
+    ASSERT_EQ(m_renderer->SetOutputFormat(8, 4, 25, 0, 1), S_OK);
+    const Picture dark = Snapshot();
+    EXPECT_EQ(Read().pixels, dark.pixels) << "readers get the idle picture from the start";
+
+    ASSERT_EQ(m_renderer->SetIdleImage(WriteIdle(Plain(4, 4, 200)).wstring().c_str()), S_OK);
+    Picture shown = Snapshot();
+    EXPECT_EQ(Read().pixels, shown.pixels);
+    // Fitted: a 4 x 4 square in the middle of 8 x 4, black bars beside.
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(shown.pixels[static_cast<size_t>(x) * 3], x >= 2 && x < 6 ? 200 : 0) << x;
+    ASSERT_EQ(m_renderer->SetMode(2), S_OK);
+    shown = Snapshot();
+    EXPECT_EQ(shown.pixels, Plain(8, 4, 200).pixels) << "stretched over the whole picture";
+
+    ASSERT_EQ(m_renderer->SetIdleImage(L""), S_OK);
+    EXPECT_EQ(Snapshot().pixels, dark.pixels);
+}
+
+TEST_F(PellixRendererTest, StoppingShowsTheIdlePictureUnlessTheLastFrameIsKept)
+{
+    ASSERT_EQ(m_renderer->SetOutputFormat(2, 2, 25, 0, 1), S_OK);
+    const Picture dark = Snapshot();
+    const Picture frame = Plain(2, 2, 77);
+    for (int keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        ASSERT_EQ(m_renderer->SetOptionC(keep), S_OK);
+        m_renderer->RenderFrame(frame.pixels.data(), 2, 2);
+        EXPECT_EQ(Snapshot().pixels, frame.pixels);
+        m_renderer->Stop();
+        EXPECT_EQ(Snapshot().pixels, keep ? frame.pixels : dark.pixels);
+        EXPECT_EQ(Read().pixels, keep ? frame.pixels : dark.pixels);
+    }
+}
+
+TEST_F(PellixRendererTest, FramesAreMirroredAndTurnedAsAsked)
+{
+    ASSERT_EQ(m_renderer->SetOutputFormat(2, 2, 25, 0, 1), S_OK);
+    // Bottom-up: bottom row (1, 2), top row (3, 4), each pixel's bytes its number.
+    Picture frame;
+    frame.Resize(2, 2);
+    for (int i = 0; i < 4; ++i)
+        std::fill_n(&frame.pixels[static_cast<size_t>(i) * 3], 3, static_cast<uint8_t>(i + 1));
+    const auto order = [&] {
+        m_renderer->RenderFrame(frame.pixels.data(), 2, 2);
+        const Picture p = Snapshot();
+        std::string text;
+        for (int i = 0; i < 4; ++i)
+            text += static_cast<char>('0' + p.pixels[static_cast<size_t>(i) * 3]);
+        return text;
+    };
+    EXPECT_EQ(order(), "1234");
+    ASSERT_EQ(m_renderer->SetMirror(1), S_OK);
+    EXPECT_EQ(order(), "2143");
+    ASSERT_EQ(m_renderer->SetOptionB(1), S_OK);
+    EXPECT_EQ(order(), "4321");
+    ASSERT_EQ(m_renderer->SetMirror(0), S_OK);
+    EXPECT_EQ(order(), "3412");
+}
+
+TEST_F(PellixRendererTest, SnapshotOfAOnePixelPictureIsA58ByteFile)
+{
+    ASSERT_EQ(m_renderer->SetOutputFormat(1, 1, 25, 0, 1), S_OK);
+    const std::filesystem::path path = Root() / "one.bmp";
+    ASSERT_EQ(m_renderer->SaveSnapshot(path.wstring().c_str()), S_OK);
+    EXPECT_EQ(std::filesystem::file_size(path), 58u);
+}
+
+} // namespace

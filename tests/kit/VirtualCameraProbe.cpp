@@ -1,0 +1,130 @@
+// A program reading "Virtual Camera" as other programs do, for the kit's tests. Modes:
+//   graph N FILE   finds the device through the system device enumerator, streams it into a
+//                  sink until N frames have arrived and writes "W H" and the last frame's
+//                  bytes to FILE
+//   hold           streams the device until killed (prints "streaming" once it is)
+//   stress SECONDS reads the channel directly as fast as it can, checks every frame's
+//                  checksum (StressFrame.h) and prints "frames torn"
+#include "kit/FrameChannelReader.h"
+#include "kit/KitClasses.h"
+#include "kit/KitDevices.h"
+#include "platform/com/ComApi.h"
+#include "platform/com/Moniker.h"
+#include "platform/com/PropertyBag.h"
+#include "platform/dshow/Capture.h"
+#include "platform/dshow/FilterMapper.h"
+#include "platform/dshow/Graph.h"
+#include "tests/kit/StressFrame.h"
+#include "tests/support/filters/RecordingSink.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+ComPtr<IBaseFilter> FindVirtualCamera()
+{
+    ComPtr<ICreateDevEnum> devices;
+    ComPtr<IEnumMoniker> monikers;
+    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+            devices.ReceiveVoid()))
+        || devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, monikers.Receive(), 0) != S_OK)
+        return {};
+    ComPtr<IMoniker> moniker;
+    while (monikers->Next(1, moniker.Receive(), nullptr) == S_OK) {
+        ComPtr<IPropertyBag> bag;
+        VARIANT name;
+        VariantInit(&name);
+        const bool match = SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid()))
+            && SUCCEEDED(bag->Read(L"FriendlyName", &name, nullptr)) && name.vt == VT_BSTR
+            && std::wcscmp(name.bstrVal, kVirtualCameraName) == 0;
+        VariantClear(&name);
+        ComPtr<IBaseFilter> filter;
+        if (match && SUCCEEDED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.ReceiveVoid())))
+            return filter;
+    }
+    return {};
+}
+
+int Stream(int frames, const char* file)
+{
+    ComPtr<IBaseFilter> camera = FindVirtualCamera();
+    ComPtr<IGraphBuilder> graph;
+    if (!camera || FAILED(CoCreateInstance(CLSID_FilterGraph, graph)))
+        return 2;
+    auto sink = testfilters::RecordingSink::Create();
+    ComPtr<IPin> capture;
+    if (FAILED(graph->AddFilter(camera.Get(), L"Virtual Camera")) || FAILED(graph->AddFilter(sink.Get(), L"Sink"))
+        || FAILED(camera->FindPin(L"Capture", capture.Receive()))
+        || FAILED(graph->ConnectDirect(capture.Get(), sink->InputPin(), nullptr)))
+        return 3;
+    auto control = graph.As<IMediaControl>();
+    if (FAILED(control->Run()))
+        return 4;
+    std::puts("streaming");
+    std::fflush(stdout);
+    if (frames == 0) {
+        std::this_thread::sleep_for(std::chrono::minutes(5)); // until killed
+        control->Stop();
+        return 0;
+    }
+    const bool got = sink->WaitForSamples(frames, std::chrono::seconds(20));
+    control->Stop();
+    if (!got)
+        return 5;
+    const CMediaType type = sink->ConnectionType();
+    const BITMAPINFOHEADER& header = VideoInfoOf(type)->bmiHeader;
+    const std::vector<BYTE> last = sink->Samples().back().bytes;
+    std::ofstream out(file, std::ios::binary);
+    out << header.biWidth << ' ' << header.biHeight << '\n';
+    out.write(reinterpret_cast<const char*>(last.data()), static_cast<std::streamsize>(last.size()));
+    graph->RemoveFilter(sink.Get());
+    graph->RemoveFilter(camera.Get());
+    return out ? 0 : 6;
+}
+
+int Stress(int seconds)
+{
+    kit::FrameChannelReader reader(kit::DeviceChannelName(kVirtualCameraName));
+    if (reader.Join() != 0)
+        return 2;
+    uint64_t frames = 0;
+    uint64_t torn = 0;
+    uint64_t last = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const uint64_t sequence = reader.ReadNewest(last, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
+            ++frames;
+            if (!kittest::StressFrameIntact(frame, w, h))
+                ++torn;
+        });
+        if (sequence != 0)
+            last = sequence;
+    }
+    std::printf("%llu %llu\n", static_cast<unsigned long long>(frames), static_cast<unsigned long long>(torn));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 1;
+    const std::string mode = argv[1];
+    if (mode == "stress" && argc == 3)
+        return Stress(std::atoi(argv[2]));
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return 1;
+    int result = 1;
+    if (mode == "graph" && argc == 4)
+        result = Stream(std::atoi(argv[2]), argv[3]);
+    else if (mode == "hold")
+        result = Stream(0, nullptr);
+    CoUninitialize();
+    return result;
+}
