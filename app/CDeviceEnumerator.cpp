@@ -1,30 +1,12 @@
 #include "app/CDeviceEnumerator.h"
 
+#include "app/DeviceFriendlyName.h"
 #include "kit/PellixControl.h"
 #include "platform/com/ComApi.h"
-#include "platform/com/PropertyBag.h"
 #include "platform/dshow/Capture.h"
 #include "platform/dshow/FilterMapper.h"
 
-#include <cwchar>
-
 namespace {
-
-// The device's "FriendlyName" up to its first zero character, or empty.
-std::wstring ReadFriendlyName(IMoniker* moniker)
-{
-    ComPtr<IPropertyBag> bag;
-    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid())) || !bag)
-        return {};
-    VARIANT value;
-    VariantInit(&value);
-    std::wstring name;
-    // A bag answering with another type is not read as text.
-    if (SUCCEEDED(bag->Read(L"FriendlyName", &value, nullptr)) && value.vt == VT_BSTR && value.bstrVal)
-        name.assign(value.bstrVal, wcsnlen(value.bstrVal, SysStringLen(value.bstrVal)));
-    VariantClear(&value);
-    return name;
-}
 
 // Only a device whose property set says it takes the kit's property is one of the kit's.
 bool IsKitVirtualCamera(IMoniker* moniker)

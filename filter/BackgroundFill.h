@@ -3,10 +3,10 @@
 // neighbour with one step for both directions, black where the sample falls outside the
 // picture.
 //
-// The filter feeds imageBits, imageWidth, imageHeight and imageStride from m_imageBits,
-// m_imageWidth, m_imageHeight and m_imageStride (the 24-bit read lock, top row first), the
-// placement from PlaceStillBackground / PlaceScrollingBackground, and pBackgroundBuffer
-// from m_pBackgroundBuffer (bgBufferWidth x bgBufferHeight x 3 bytes, top row first).
+// imageBits: the picture's pixels, 3 bytes each, top row first, rows imageStride bytes
+// apart, imageWidth x imageHeight of them. placement: where the picture lands (from
+// PlaceStillBackground or PlaceScrollingBackground). pBackgroundBuffer: the buffer filled,
+// placement.bgBufferWidth x placement.bgBufferHeight pixels of 3 bytes, top row first.
 #include "filter/BackgroundPlacement.h"
 
 #include <cstdint>

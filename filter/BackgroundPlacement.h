@@ -2,20 +2,22 @@
 // Where the background picture lands in the prepared buffer: scale, offsets, sampling step,
 // buffer size and scroll range, for a still or a scrolling background.
 //
-// The filter feeds these from its fields: imageWidth/imageHeight from m_imageWidth and
-// m_imageHeight, width/height from the frame (W, H), backgroundZoom, backgroundUpDown and
-// backgroundRightLeft from m_backgroundZoom, m_backgroundUpDown and m_backgroundRightLeft.
-// The result's members go into the fields of the same name (m_backgroundScale,
-// m_backgroundOffsetX, ...); step is a working value of the fill only.
+// imageWidth, imageHeight: the picture's size in pixels; width, height: the frame's.
+// backgroundZoom, backgroundUpDown, backgroundRightLeft: the size and position sliders in
+// percent (100: the picture just covers the frame, centred).
 #include <cstdint>
 
 namespace filter {
 
 struct BackgroundPlacement {
+    // Buffer pixels per picture pixel.
     double backgroundScale = 0;
+    // The picture pixel at the buffer's top-left corner.
     int32_t backgroundOffsetX = 0;
     int32_t backgroundOffsetY = 0;
+    // Columns the frame-wide window can slide across the buffer; 0 for a still picture.
     int32_t backgroundScrollRange = 0;
+    // The prepared buffer's size in pixels.
     int32_t bgBufferWidth = 0;
     int32_t bgBufferHeight = 0;
     // Picture pixels per buffer pixel, one step for both directions.

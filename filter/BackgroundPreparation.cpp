@@ -5,17 +5,11 @@
 #include "platform/gdiplus/Geometry.h"
 #include "platform/user/WinUser.h"
 
-#include <cwchar>
 #include <new>
 
 namespace filter {
 
 namespace {
-
-bool SamePath(const wchar_t* a, const wchar_t* b)
-{
-    return std::wcscmp(a ? a : L"", b ? b : L"") == 0;
-}
 
 // One load attempt: the picture decoded and locked whole as 24-bit, or nothing.
 std::unique_ptr<Gdiplus::Bitmap> LoadLocked(const wchar_t* path, Gdiplus::BitmapData& data)
@@ -62,15 +56,15 @@ bool PrepareBackground(const BackgroundSettings& settings, BackgroundFields& f, 
 
     // The same path reuses the held picture without reading the file; with none held (a
     // failed load since) it is loaded anew.
-    if (!f.pBackgroundBitmap || !SamePath(settings.backgroundPath, f.loadedPath)) {
+    if (!f.pBackgroundBitmap || settings.backgroundPath != f.loadedPath) {
         ReleaseBackgroundPicture(f.pBackgroundBitmap, f.backgroundData);
         f.imageBits = nullptr;
-        auto picture = LoadLocked(settings.backgroundPath, f.backgroundData);
+        auto picture = LoadLocked(settings.backgroundPath.c_str(), f.backgroundData);
         if (!picture)
-            picture = LoadLocked(settings.fallbackPath, f.backgroundData);
+            picture = LoadLocked(settings.fallbackPath.c_str(), f.backgroundData);
         if (!picture) {
             // The requested path, also when it was the fallback that failed last.
-            MessageBoxW(nullptr, settings.backgroundPath, kBackgroundLoadFailedCaption, MB_OK);
+            MessageBoxW(nullptr, settings.backgroundPath.c_str(), kBackgroundLoadFailedCaption, MB_OK);
             return false;
         }
         f.pBackgroundBitmap = std::move(picture);

@@ -3,17 +3,15 @@
 // the fallback picture, or shows the failure box), keeps it locked for reading, places it
 // still or scrolling and samples it into a buffer of the frame's height.
 //
-// The filter binds its own fields into BackgroundFields by reference, member for member
-// (pBackgroundBitmap is m_pBackgroundBitmap, backgroundData is m_backgroundData, and so on),
-// and feeds BackgroundSettings from what SetBackground stored (m_backgroundPath,
-// m_fallbackPath, m_scrollBackground, m_backgroundZoom, m_backgroundUpDown,
-// m_backgroundRightLeft).
+// BackgroundFields is the state the preparation keeps from one call to the next (the held
+// picture, the prepared buffer and its placement), bound by reference to the caller's.
 #include "platform/gdiplus/Bitmap.h"
 #include "platform/gdiplus/BitmapData.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace filter {
 
@@ -22,13 +20,20 @@ inline constexpr wchar_t kBackgroundLoadFailedCaption[] = L"Could not load Backg
 // picture of a few rows can ask for a scroll range of millions of columns.
 inline constexpr size_t kMaxBackgroundBufferBytes = size_t {256} << 20;
 
+// What SetBackground sets, as one group: the setter stores it for the next frame, which takes
+// it over whole and prepares the background from it.
 struct BackgroundSettings {
-    const wchar_t* backgroundPath = nullptr;
-    const wchar_t* fallbackPath = nullptr;
+    // The picture file, and the one loaded when it cannot be.
+    std::wstring backgroundPath;
+    std::wstring fallbackPath;
+    // The picture moves to and fro across the frame instead of standing still.
     bool scrollBackground = false;
+    // Size and position sliders in percent (100: the picture fills the frame, centred).
     int32_t backgroundZoom = 100;
     int32_t backgroundUpDown = 100;
     int32_t backgroundRightLeft = 100;
+    // The output shows the background alone, without the camera picture (a keying mode).
+    bool showOnlyBackground = false;
 };
 
 struct BackgroundFields {
@@ -40,7 +45,7 @@ struct BackgroundFields {
     int32_t& imageStride;
     const uint8_t*& imageBits;
     // The requested path whose load gave the held picture.
-    const wchar_t*& loadedPath;
+    std::wstring& loadedPath;
     // Set while the prepared buffer holds a sampled picture; the keying reads the buffer only then.
     bool& backgroundLoaded;
     bool& backgroundPrepared;

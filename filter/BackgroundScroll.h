@@ -2,9 +2,9 @@
 // One step of the background scroll: the frame-wide window moves one buffer column and
 // bounces between columns 0 and the scroll range - 1.
 //
-// The filter feeds backgroundScrollPos and backgroundScrollDir from m_backgroundScrollPos
-// and m_backgroundScrollDir (both updated), width from the frame (W), and bgBufferWidth from
-// m_bgBufferWidth. It calls this only while m_backgroundScrollRange > 0.
+// backgroundScrollPos: the buffer column at the frame's left edge; backgroundScrollDir: +1
+// moving right, -1 moving left (both updated); width: the frame's width; bgBufferWidth: the
+// prepared buffer's. Only meant for a scrolling background (a scroll range above 0).
 #include <cstdint>
 
 namespace filter {

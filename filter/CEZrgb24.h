@@ -8,9 +8,12 @@
 // application's UI thread (GetEffect and SetEffect also on a property page's thread). The
 // setters only fill m_pending under m_settingsLock; each frame takes it over at its start,
 // so every other field below is the streaming thread's alone.
+#include "filter/BackgroundPreparation.h"
 #include "filter/IIPEffect.h"
 #include "filter/KeyingPass.h"
+#include "filter/KeyingSetup.h"
 #include "filter/Measurement.h"
+#include "filter/MessageSettings.h"
 #include "filter/PendingSettings.h"
 #include "platform/dshow/Filters.h"
 #include "platform/gdiplus/Bitmap.h"
@@ -18,7 +21,6 @@
 #include "platform/strmbase/CPersistStream.h"
 #include "platform/strmbase/CTransformFilter.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -95,7 +97,6 @@ protected:
     void KeyColorStage(const uint8_t* frame, int32_t width, int32_t height);
     void OverlayMessageStage(uint8_t* frame, int32_t width, int32_t height);
     void KeyingStage(uint8_t* frame, int32_t width, int32_t height);
-    KeyingSettings CurrentKeyingSettings() const;
 
     // The loaded picture (Background stage).
     std::unique_ptr<Gdiplus::Bitmap> m_pBackgroundBitmap;
@@ -115,31 +116,25 @@ protected:
     double m_keyGreen = 0;
     double m_keyRed = 0;
     double m_keyBlue = 0;
-    std::atomic<int32_t> m_framesSinceKeyEstimate {1000};
+    // Frames since the last key-colour estimate (KeyingSetup.h).
+    int32_t m_framesSinceKeyEstimate = kKeyEstimateRequested;
     int32_t m_backgroundScrollPos = -1;
     int32_t m_backgroundOffsetY = 0;
     int32_t m_backgroundOffsetX = 0;
     int32_t m_backgroundScrollDir = 1;
     int32_t m_backgroundScrollRange = 0;
-    // Keying values as of this frame; until the first SetKeying those of KeyingSettings.
-    int32_t m_restoreBlack = 0;
-    int32_t m_restoreWhite = 0;
-    int32_t m_removeGreen = KeyingSettings::kRemoveGreen;
-    int32_t m_removeGreenSpill = 0;
+    // SetKeying's values as of this frame; until the first SetKeying those of KeyingSettings.
+    KeyingSettings m_keying;
     int32_t m_clipLeftMargin = 0;
     int32_t m_clipRightMargin = 0;
-    double m_clipLeft = 0.0;
-    double m_clipRight = 1.0;
-    bool m_showSelectedAreas = false;
     bool m_backgroundLoaded = false;
     bool m_backgroundPrepared = false;
-    // The filter's own copies of the strings it was given.
-    std::wstring m_backgroundPath;
-    std::wstring m_fallbackPath;
+    // SetBackground's values as of this frame: the paths (the filter's own copies), scrolling,
+    // zoom and position, showing the background alone.
+    filter::BackgroundSettings m_background;
     // The requested path of the picture last loaded, compared by text.
     std::wstring m_loadedPath = L"NoSet";
     double m_backgroundScale = 0;
-    bool m_useKey = true;
     int32_t m_bgBufferWidth = 0;
     int32_t m_bgBufferHeight = 0;
     std::unique_ptr<uint8_t[]> m_pBackgroundBuffer;
@@ -149,17 +144,9 @@ protected:
     int32_t m_messageBandHeight = 0;
     int32_t m_messageTextWidth = 0;
     int32_t m_messageScrollPos = 0;
-    bool m_scrollBackground = false;
-    bool m_showOnlyBackground = false;
-    int32_t m_backgroundZoom = 100;
-    int32_t m_backgroundUpDown = 100;
-    int32_t m_backgroundRightLeft = 100;
-    int32_t m_messageColorIndex = 0;
-    bool m_showMessage = false;
-    bool m_mirrorMessage = false;
-    bool m_deNoise = false;
+    // SetMessage's values as of this frame: text, colour, shown, mirrored.
+    filter::MessageSettings m_message;
     bool m_messageDirty = true;
-    std::wstring m_messageText;
     bool m_messageScrolling = false;
     int32_t m_messageScrollStep = 1;
     // m_measuring, m_measureFrameCount, m_measuredFrames, the bright sums and count and

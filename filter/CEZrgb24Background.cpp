@@ -10,21 +10,15 @@
 
 bool CEZrgb24::PrepareBackgroundStage(const uint8_t* frame, int32_t width, int32_t height)
 {
-    const filter::BackgroundSettings settings {m_backgroundPath.c_str(), m_fallbackPath.c_str(),
-        m_scrollBackground, m_backgroundZoom, m_backgroundUpDown, m_backgroundRightLeft};
-    // The kernel points loadedPath at the request it loaded; the filter keeps that text.
-    const wchar_t* loadedPath = m_loadedPath.c_str();
     filter::BackgroundFields fields {m_pBackgroundBitmap, m_backgroundData, m_imageHeight, m_imageWidth,
-        m_imageStride, m_imageBits, loadedPath, m_backgroundLoaded, m_backgroundPrepared, m_pBackgroundBuffer,
-        m_bgBufferWidth, m_bgBufferHeight, m_backgroundScale, m_backgroundOffsetX, m_backgroundOffsetY,
-        m_backgroundScrollRange, m_backgroundScrollPos, m_backgroundScrollDir};
-    const bool ready = filter::PrepareBackground(settings, fields, width, height);
-    if (loadedPath != m_loadedPath.c_str())
-        m_loadedPath = loadedPath;
+        m_imageStride, m_imageBits, m_loadedPath, m_backgroundLoaded, m_backgroundPrepared,
+        m_pBackgroundBuffer, m_bgBufferWidth, m_bgBufferHeight, m_backgroundScale, m_backgroundOffsetX,
+        m_backgroundOffsetY, m_backgroundScrollRange, m_backgroundScrollPos, m_backgroundScrollDir};
+    const bool ready = filter::PrepareBackground(m_background, fields, width, height);
     if (!ready)
         return false;
 
-    m_blockSize = KeyingBlockSize(width, m_showOnlyBackground);
+    m_blockSize = KeyingBlockSize(width, m_background.showOnlyBackground);
     // The smoothing starts from this frame as the camera gave it. Without the buffer the
     // smoothing keying refuses the frame rather than read through it.
     const size_t frameBytes = size_t(width) * size_t(height) * 3;

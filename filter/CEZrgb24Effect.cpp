@@ -4,6 +4,7 @@
 #include "filter/KeyingSetup.h"
 #include "platform/com/NoThrow.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -39,17 +40,10 @@ HRESULT CEZrgb24::SetBackground(BSTR path, BSTR fallbackPath, uint8_t scroll, ui
 {
     return platform::HresultOf([&]() -> HRESULT {
         // Copies are made before the lock and the replaced ones freed after it.
-        std::wstring pathCopy = CopyString(path);
-        std::wstring fallbackCopy = CopyString(fallbackPath);
+        std::optional<filter::BackgroundSettings> settings = filter::BackgroundSettings {CopyString(path),
+            CopyString(fallbackPath), scroll != 0, zoom, upDown, rightLeft, showOnlyBackground != 0};
         std::lock_guard lock(m_settingsLock);
-        std::swap(m_pending.backgroundPath, pathCopy);
-        std::swap(m_pending.fallbackPath, fallbackCopy);
-        m_pending.scrollBackground = scroll != 0;
-        m_pending.showOnlyBackground = showOnlyBackground != 0;
-        m_pending.backgroundZoom = zoom;
-        m_pending.backgroundUpDown = upDown;
-        m_pending.backgroundRightLeft = rightLeft;
-        m_pending.backgroundChanged = true;
+        m_pending.background.swap(settings);
         return S_OK;
     });
 }
@@ -57,13 +51,10 @@ HRESULT CEZrgb24::SetBackground(BSTR path, BSTR fallbackPath, uint8_t scroll, ui
 HRESULT CEZrgb24::SetMessage(BSTR text, int32_t colorIndex, uint8_t show, uint8_t mirror)
 {
     return platform::HresultOf([&]() -> HRESULT {
-        std::wstring textCopy = CopyString(text);
+        std::optional<filter::MessageSettings> settings
+            = filter::MessageSettings {show != 0, mirror != 0, colorIndex, CopyString(text)};
         std::lock_guard lock(m_settingsLock);
-        std::swap(m_pending.messageText, textCopy);
-        m_pending.messageColorIndex = colorIndex;
-        m_pending.showMessage = show != 0;
-        m_pending.mirrorMessage = mirror != 0;
-        m_pending.messageChanged = true;
+        m_pending.message.swap(settings);
         return S_OK;
     });
 }
@@ -76,7 +67,6 @@ HRESULT CEZrgb24::SetKeying(int32_t restoreBlack, int32_t restoreWhite, int32_t 
         removeGreenSpill, useKey, showSelectedAreas, clipLeft, clipRight, deNoise);
     std::lock_guard lock(m_settingsLock);
     m_pending.keying = keying;
-    m_pending.keyingChanged = true;
     return S_OK;
 }
 
@@ -94,46 +84,23 @@ HRESULT CEZrgb24::GetMeasurement(
 
 void CEZrgb24::TakePendingSettings()
 {
-    // The pending strings move in; the ones they replace are freed after the lock.
-    std::wstring oldPath, oldFallback, oldText;
+    // The pending groups move in whole; the values they replace are freed after the lock.
+    std::optional<filter::BackgroundSettings> background;
+    std::optional<filter::MessageSettings> message;
     std::lock_guard lock(m_settingsLock);
-    if (m_pending.backgroundChanged) {
-        oldPath = std::exchange(m_backgroundPath, std::move(m_pending.backgroundPath));
-        oldFallback = std::exchange(m_fallbackPath, std::move(m_pending.fallbackPath));
-        m_scrollBackground = m_pending.scrollBackground;
-        m_showOnlyBackground = m_pending.showOnlyBackground;
-        m_backgroundZoom = m_pending.backgroundZoom;
-        m_backgroundUpDown = m_pending.backgroundUpDown;
-        m_backgroundRightLeft = m_pending.backgroundRightLeft;
+    if (m_pending.background) {
+        background = std::exchange(m_background, std::move(*m_pending.background));
+        m_pending.background.reset();
         m_backgroundPrepared = false;
-        m_pending.backgroundChanged = false;
     }
-    if (m_pending.messageChanged) {
-        oldText = std::exchange(m_messageText, std::move(m_pending.messageText));
-        m_messageColorIndex = m_pending.messageColorIndex;
-        m_showMessage = m_pending.showMessage;
-        m_mirrorMessage = m_pending.mirrorMessage;
+    if (m_pending.message) {
+        message = std::exchange(m_message, std::move(*m_pending.message));
+        m_pending.message.reset();
         m_messageDirty = true;
-        m_pending.messageChanged = false;
     }
-    if (m_pending.keyingChanged) {
-        const KeyingSettings& k = m_pending.keying;
-        m_restoreBlack = k.restoreBlack;
-        m_restoreWhite = k.restoreWhite;
-        m_removeGreen = k.removeGreen;
-        m_removeGreenSpill = k.removeGreenSpill;
-        m_useKey = k.useKey;
-        m_showSelectedAreas = k.showSelectedAreas;
-        m_clipLeft = k.clipLeft;
-        m_clipRight = k.clipRight;
-        m_deNoise = k.deNoise;
-        RequestKeyEstimate(m_framesSinceKeyEstimate);
-        m_pending.keyingChanged = false;
+    if (m_pending.keying) {
+        m_keying = *m_pending.keying;
+        m_pending.keying.reset();
+        m_framesSinceKeyEstimate = kKeyEstimateRequested;
     }
-}
-
-KeyingSettings CEZrgb24::CurrentKeyingSettings() const
-{
-    return KeyingSettings {m_restoreBlack, m_restoreWhite, m_removeGreen, m_removeGreenSpill, m_useKey,
-        m_showSelectedAreas, m_clipLeft, m_clipRight, m_deNoise};
 }

@@ -8,7 +8,11 @@
 void CEZrgb24::RenderMessageStage(int32_t width, int32_t height)
 {
     filter::RenderedMessage rendered = filter::RenderMessageStrip(
-        m_messageText.c_str(), m_messageColorIndex, m_messageDirty, m_showMessage, width, height);
+        m_message.messageText.c_str(), m_message.messageColorIndex, width, height);
+    m_messageDirty = false;
+    // An empty text keeps the band hidden until the next SetMessage.
+    if (rendered.emptyText)
+        m_message.showMessage = false;
     m_pMessageStrip = std::move(rendered.pMessageStrip);
     m_messageStride = rendered.messageStride;
     m_messageBandHeight = rendered.messageBandHeight;
@@ -20,12 +24,14 @@ void CEZrgb24::RenderMessageStage(int32_t width, int32_t height)
 
 void CEZrgb24::ScrollMessageStage()
 {
-    filter::StepMessageScroll(m_messageScrollPos, m_messageScrollStep, m_messageTextWidth);
+    m_messageScrollPos
+        = filter::StepMessageScroll(m_messageScrollPos, m_messageScrollStep, m_messageTextWidth);
 }
 
 void CEZrgb24::OverlayMessageStage(uint8_t* frame, int32_t width, int32_t height)
 {
-    filter::OverlayMessageBand(frame, width, height, m_pMessageStrip.get(), m_messageStride,
-        m_messageBandHeight, m_messageTextWidth, m_messageScrollPos, m_messageScrolling,
-        {m_showMessage, m_mirrorMessage, m_messageColorIndex});
+    // A hidden band keeps no rows, so the keying starts at the bottom row.
+    m_messageBandHeight
+        = filter::OverlayMessageBand(frame, width, height, m_pMessageStrip.get(), m_messageStride,
+            m_messageBandHeight, m_messageTextWidth, m_messageScrollPos, m_messageScrolling, m_message);
 }

@@ -4,7 +4,7 @@
 // then their mean green), so the keying follows the lighting without any input from the user.
 #include <cstdint>
 
-// CEZrgb24's m_keyRed, m_keyGreen, m_keyBlue; every component is at least 1 once estimated.
+// The green screen's colour, components 0..255; every component is at least 1 once estimated.
 struct KeyColor {
     double keyRed = 0.0;
     double keyGreen = 0.0;

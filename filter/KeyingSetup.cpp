@@ -26,19 +26,10 @@ ClipMargins ComputeClipMargins(int32_t width, double clipLeft, double clipRight)
         TruncateMargin((width - width * clipRight) * 0.5, width)};
 }
 
-void RequestKeyEstimate(std::atomic<int32_t>& framesSinceKeyEstimate)
+bool CountFrameForKeyEstimate(int32_t& framesSinceKeyEstimate)
 {
-    framesSinceKeyEstimate.store(kKeyEstimateRequested);
-}
-
-bool CountFrameForKeyEstimate(std::atomic<int32_t>& framesSinceKeyEstimate)
-{
-    return framesSinceKeyEstimate.fetch_add(1) > kEstimateEvery;
-}
-
-void RestartKeyEstimateCount(std::atomic<int32_t>& framesSinceKeyEstimate)
-{
-    int32_t seen = framesSinceKeyEstimate.load();
-    while (!framesSinceKeyEstimate.compare_exchange_weak(
-        seen, seen == kKeyEstimateRequested ? kEstimateEvery : 0)) { }
+    if (framesSinceKeyEstimate++ <= kEstimateEvery)
+        return false;
+    framesSinceKeyEstimate = 0;
+    return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The band colour chosen by the message colour index (m_messageColorIndex): 1 blue, 2 red,
-// any other value black. The text on it is opaque white.
+// The band colour chosen by SetMessage's colour index: 1 blue, 2 red, any other value black.
+// The text on it is opaque white.
 #include <cstdint>
 
 namespace filter {

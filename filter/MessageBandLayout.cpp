@@ -30,11 +30,11 @@ MessagePlacement PlaceMessageText(float measuredWidth, int32_t width)
     return placement;
 }
 
-void StepMessageScroll(int32_t& messageScrollPos, int32_t messageScrollStep, int32_t messageTextWidth)
+int32_t StepMessageScroll(int32_t messageScrollPos, int32_t messageScrollStep, int32_t messageTextWidth)
 {
     if (messageTextWidth <= 0)
-        return;
-    messageScrollPos = static_cast<int32_t>(
+        return messageScrollPos;
+    return static_cast<int32_t>(
         (static_cast<int64_t>(messageScrollPos) + messageScrollStep) % messageTextWidth);
 }
 

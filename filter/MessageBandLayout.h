@@ -1,10 +1,7 @@
 #pragma once
 // The sizes of the message band that follow the frame at the time of rendering, and where
 // the measured text goes: centred and still, or scrolling from the strip's column 0.
-//
-// The filter stores the results in the fields of the same name: m_messageBandHeight,
-// m_messageScrollStep, m_messageTextWidth, m_messageScrolling, m_messageScrollPos; width and
-// height are the frame's W and H.
+// width and height are the frame's size in pixels.
 #include <cstdint>
 
 namespace filter {
@@ -32,8 +29,9 @@ struct MessagePlacement {
 // scrolls.
 MessagePlacement PlaceMessageText(float measuredWidth, int32_t width);
 
-// Called on the streaming thread once per frame while m_messageScrolling is set: the text
-// moves by the step and repeats after its measured width.
-void StepMessageScroll(int32_t& messageScrollPos, int32_t messageScrollStep, int32_t messageTextWidth);
+// The strip column at band column 0 on the next frame of a scrolling text: the text moves by
+// messageScrollStep columns and repeats after its measured width messageTextWidth (a width
+// of 0 or less leaves the position as it is).
+int32_t StepMessageScroll(int32_t messageScrollPos, int32_t messageScrollStep, int32_t messageTextWidth);
 
 } // namespace filter

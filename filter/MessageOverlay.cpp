@@ -19,7 +19,8 @@ struct Run {
 };
 
 // The runs are the same for every band row: worked out once, they leave a row to plain copies.
-std::vector<Run> BandRuns(int32_t width, int32_t messageTextWidth, int32_t messageScrollPos, bool messageScrolling)
+std::vector<Run> BandRuns(
+    int32_t width, int32_t messageTextWidth, int32_t messageScrollPos, bool messageScrolling)
 {
     std::vector<Run> runs;
     if (!messageScrolling) {
@@ -49,16 +50,14 @@ std::vector<Run> BandRuns(int32_t width, int32_t messageTextWidth, int32_t messa
 
 } // namespace
 
-void OverlayMessageBand(uint8_t* frame, int32_t width, int32_t height, const uint8_t* pMessageStrip,
-    int32_t messageStride, int32_t& messageBandHeight, int32_t messageTextWidth, int32_t messageScrollPos,
-    bool messageScrolling, const MessageOverlaySettings& settings)
+int32_t OverlayMessageBand(uint8_t* frame, int32_t width, int32_t height, const uint8_t* pMessageStrip,
+    int32_t messageStride, int32_t messageBandHeight, int32_t messageTextWidth, int32_t messageScrollPos,
+    bool messageScrolling, const MessageSettings& settings)
 {
-    if (!settings.showMessage) {
-        messageBandHeight = 0;
-        return;
-    }
+    if (!settings.showMessage)
+        return 0;
     if (!pMessageStrip || width <= 0 || (messageScrolling && messageTextWidth <= 0))
-        return;
+        return messageBandHeight;
 
     const BandColor color = MessageBandColor(settings.messageColorIndex);
     const uint8_t plain[3] = {color.blue, color.green, color.red};
@@ -88,6 +87,7 @@ void OverlayMessageBand(uint8_t* frame, int32_t width, int32_t height, const uin
                 std::memcpy(to, from ? from + ptrdiff_t(i) * 3 : plain, 3);
         }
     }
+    return messageBandHeight;
 }
 
 } // namespace filter

@@ -68,10 +68,9 @@ ShownText MeasureShownText(const Gdiplus::Graphics& graphics, const wchar_t* tex
 
 } // namespace
 
-RenderedMessage RenderMessageStrip(const wchar_t* messageText, int32_t messageColorIndex, bool& messageDirty,
-    bool& showMessage, int32_t width, int32_t height)
+RenderedMessage RenderMessageStrip(
+    const wchar_t* messageText, int32_t messageColorIndex, int32_t width, int32_t height)
 {
-    messageDirty = false;
     const wchar_t* text = messageText ? messageText : L"";
     const MessageBandSize size = MeasureMessageBand(width, height);
     RenderedMessage out;
@@ -90,8 +89,7 @@ RenderedMessage RenderMessageStrip(const wchar_t* messageText, int32_t messageCo
     const ShownText shown = MeasureShownText(graphics, text, font, size.emSize, width);
     graphics.FillRectangle(&bandBrush, 0, 0, kMessageStripWidth, size.messageBandHeight);
 
-    if (shown.length == 0)
-        showMessage = false;
+    out.emptyText = shown.length == 0;
 
     const MessagePlacement placement = PlaceMessageText(shown.box.Width, width);
     out.messageTextWidth = placement.messageTextWidth;

@@ -4,12 +4,6 @@
 // the text as the strip can show is laid out, so the cost is bounded whatever its length; the
 // text width of a text wider than the strip is then that of the part laid out (still wider than
 // the strip and the frame).
-//
-// The filter feeds messageText and messageColorIndex from m_messageText and
-// m_messageColorIndex, messageDirty and showMessage from m_messageDirty and m_showMessage
-// (both may be cleared here), width and height from the frame (W, H), and moves the result's
-// members into the fields of the same name (m_pMessageStrip, m_messageStride, ...); the
-// old strip copy is released by that move.
 #include <cstdint>
 #include <memory>
 
@@ -26,12 +20,15 @@ struct RenderedMessage {
     bool messageScrolling = false;
     int32_t messageScrollPos = 0;
     int32_t messageScrollStep = 1;
+    // The text was empty: the band is to stay hidden until the next SetMessage.
+    bool emptyText = false;
 };
 
-// Called on the streaming thread when messageDirty is set; clears it. An empty text clears
-// showMessage: the band stays hidden until the next SetMessage. A font that cannot be made
-// leaves the band filled without text.
-RenderedMessage RenderMessageStrip(const wchar_t* messageText, int32_t messageColorIndex, bool& messageDirty,
-    bool& showMessage, int32_t width, int32_t height);
+// Called on the streaming thread after SetMessage or a new frame size. messageText: the text
+// to show (null reads as empty); messageColorIndex: the band colour (MessageBandColor);
+// width, height: the frame's size in pixels, which sets the band's and the font's size. A
+// font that cannot be made leaves the band filled without text.
+RenderedMessage RenderMessageStrip(
+    const wchar_t* messageText, int32_t messageColorIndex, int32_t width, int32_t height);
 
 } // namespace filter

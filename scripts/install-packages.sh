@@ -12,6 +12,7 @@ packages=(
 test_packages=(
   clang
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-private-dev
 )
 case "${1:-}" in
   "") ;;

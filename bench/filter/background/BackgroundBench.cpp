@@ -33,13 +33,13 @@ void BM_OverlayMessageBand(benchmark::State& state, bool scrolling, bool mirror)
     const int32_t stride = filter::kMessageStripWidth * 3;
     const std::vector<uint8_t> strip(size_t(stride) * size.stripHeight, 0x7f);
     std::vector<uint8_t> frame(size_t(width) * height * 3);
-    int32_t band = size.messageBandHeight, pos = 0;
+    int32_t pos = 0;
     const int32_t textWidth = scrolling ? 3000 : width / 2;
     for (auto _ : state) {
-        filter::OverlayMessageBand(frame.data(), width, height, strip.data(), stride, band, textWidth, pos,
-            scrolling, {true, mirror, 1});
+        benchmark::DoNotOptimize(filter::OverlayMessageBand(frame.data(), width, height, strip.data(), stride,
+            size.messageBandHeight, textWidth, pos, scrolling, {true, mirror, 1}));
         if (scrolling)
-            filter::StepMessageScroll(pos, size.messageScrollStep, textWidth);
+            pos = filter::StepMessageScroll(pos, size.messageScrollStep, textWidth);
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }

@@ -48,7 +48,7 @@ struct Fields {
     Gdiplus::BitmapData m_backgroundData;
     int32_t m_imageHeight = 0, m_imageWidth = 0, m_imageStride = 0;
     const uint8_t* m_imageBits = nullptr;
-    const wchar_t* m_loadedPath = L"NoSet";
+    std::wstring m_loadedPath = L"NoSet";
     bool m_backgroundLoaded = false, m_backgroundPrepared = false;
     std::unique_ptr<uint8_t[]> m_pBackgroundBuffer;
     int32_t m_bgBufferWidth = 0, m_bgBufferHeight = 0;
@@ -202,7 +202,7 @@ TEST_F(BackgroundPreparationTest, FailedLoadKeepsTheBufferAndForgetsThePicture)
     EXPECT_TRUE(f.m_backgroundLoaded);
     EXPECT_EQ(f.m_pBackgroundBuffer.get(), buffer);
     EXPECT_EQ(f.Shows(639, 479), (std::pair {958, 718}));
-    EXPECT_EQ(f.m_loadedPath, first.c_str());
+    EXPECT_EQ(f.m_loadedPath, first);
 
     WriteCodedPicture(Root() / "wide.png", 640, 960);
     ASSERT_TRUE(f.Prepare(Settings(first, m_missing)));

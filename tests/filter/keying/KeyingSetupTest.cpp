@@ -59,23 +59,17 @@ TEST(KeyingSetup, SetKeyingStoresTheFixedRemovalLevelAndClipFractions)
     }
 }
 
-// Runs frames 1..count through the estimation step; setKeyingBefore[frame] calls SetKeying
-// before that frame, setKeyingDuring[frame] while its estimate runs. Returns the estimating
-// frames.
-std::vector<int> EstimatingFrames(
-    int count, std::vector<int> setKeyingBefore, std::vector<int> setKeyingDuring)
+// Runs frames 1..count through the estimation step, new SetKeying values taken over at the
+// start of each frame in requests. Returns the estimating frames.
+std::vector<int> EstimatingFrames(int count, std::vector<int> requests)
 {
-    std::atomic<int32_t> counter {kKeyEstimateRequested};
+    int32_t counter = kKeyEstimateRequested;
     std::vector<int> estimating;
     for (int frame = 1; frame <= count; ++frame) {
-        if (std::find(setKeyingBefore.begin(), setKeyingBefore.end(), frame) != setKeyingBefore.end())
-            RequestKeyEstimate(counter);
-        if (!CountFrameForKeyEstimate(counter))
-            continue;
-        estimating.push_back(frame);
-        if (std::find(setKeyingDuring.begin(), setKeyingDuring.end(), frame) != setKeyingDuring.end())
-            RequestKeyEstimate(counter);
-        RestartKeyEstimateCount(counter);
+        if (std::find(requests.begin(), requests.end(), frame) != requests.end())
+            counter = kKeyEstimateRequested;
+        if (CountFrameForKeyEstimate(counter))
+            estimating.push_back(frame);
     }
     return estimating;
 }
@@ -83,11 +77,12 @@ std::vector<int> EstimatingFrames(
 TEST(KeyingSetup, EstimationSchedule)
 {
     // The first frame, then every 202nd.
-    EXPECT_EQ(EstimatingFrames(500, {}, {}), (std::vector<int> {1, 203, 405}));
-    // SetKeying makes the next frame estimate and restarts the rhythm.
-    EXPECT_EQ(EstimatingFrames(500, {50}, {}), (std::vector<int> {1, 50, 252, 454}));
-    // SetKeying during an estimate: another one on the second frame after.
-    EXPECT_EQ(EstimatingFrames(300, {}, {1}), (std::vector<int> {1, 3, 205}));
+    EXPECT_EQ(EstimatingFrames(500, {}), (std::vector<int> {1, 203, 405}));
+    // New keying values make the next frame estimate and restart the rhythm, also on the frame
+    // right after an estimate and several times in a row.
+    EXPECT_EQ(EstimatingFrames(500, {50}), (std::vector<int> {1, 50, 252, 454}));
+    EXPECT_EQ(EstimatingFrames(300, {2}), (std::vector<int> {1, 2, 204}));
+    EXPECT_EQ(EstimatingFrames(300, {10, 11}), (std::vector<int> {1, 10, 11, 213}));
 }
 
 } // namespace

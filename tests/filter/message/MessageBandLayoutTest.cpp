@@ -56,10 +56,11 @@ TEST(MessageBandLayoutTest, ScrollWrapsAfterTheMeasuredWidth)
     int32_t pos = 0;
     std::vector<int32_t> seen;
     for (int i = 0; i < 5; ++i) {
-        filter::StepMessageScroll(pos, 3, 10);
+        pos = filter::StepMessageScroll(pos, 3, 10);
         seen.push_back(pos);
     }
     EXPECT_EQ(seen, (std::vector<int32_t> {3, 6, 9, 2, 5}));
+    EXPECT_EQ(filter::StepMessageScroll(7, 3, 0), 7) << "no width, no step";
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 namespace {
 
 using filter::kMessageStripWidth;
-using filter::MessageOverlaySettings;
+using filter::MessageSettings;
 
 constexpr int32_t kStripRows = 12, kBand = 10, kStride = kMessageStripWidth * 3;
 
@@ -42,9 +42,9 @@ struct Frame {
 };
 
 void Overlay(Frame& f, const std::vector<uint8_t>& strip, int32_t& band, int32_t textWidth, int32_t pos,
-    bool scrolling, MessageOverlaySettings settings)
+    bool scrolling, MessageSettings settings)
 {
-    filter::OverlayMessageBand(
+    band = filter::OverlayMessageBand(
         f.bytes.data(), f.width, f.height, strip.data(), kStride, band, textWidth, pos, scrolling, settings);
 }
 
@@ -90,9 +90,9 @@ TEST(MessageOverlayTest, HiddenBandHasNoRowsAndCopiesNothing)
     EXPECT_EQ(f.bytes, before);
 
     // Without a strip copy there is nothing to read.
-    band = kBand;
-    filter::OverlayMessageBand(
-        f.bytes.data(), f.width, f.height, nullptr, kStride, band, 20, 22, false, {true, false, 1});
+    EXPECT_EQ(filter::OverlayMessageBand(f.bytes.data(), f.width, f.height, nullptr, kStride, kBand, 20, 22,
+                  false, {true, false, 1}),
+        kBand);
     EXPECT_EQ(f.bytes, before);
 }
 

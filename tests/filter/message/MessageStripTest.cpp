@@ -35,17 +35,13 @@ protected:
     }
     void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
 
-    filter::RenderedMessage Render(const wchar_t* text, int32_t colorIndex, int32_t width, int32_t height)
+    static filter::RenderedMessage Render(
+        const wchar_t* text, int32_t colorIndex, int32_t width, int32_t height)
     {
-        bool dirty = true;
-        m_show = true;
-        auto out = filter::RenderMessageStrip(text, colorIndex, dirty, m_show, width, height);
-        EXPECT_FALSE(dirty);
-        return out;
+        return filter::RenderMessageStrip(text, colorIndex, width, height);
     }
 
     ULONG_PTR m_token = 0;
-    bool m_show = true;
 };
 
 const uint8_t* StripPixel(const filter::RenderedMessage& m, int32_t x, int32_t row)
@@ -99,9 +95,9 @@ struct Frame {
 
 void Overlay(Frame& frame, filter::RenderedMessage& m, bool show, bool mirror, int32_t colorIndex)
 {
-    filter::OverlayMessageBand(frame.bytes.data(), frame.width, frame.height, m.pMessageStrip.get(),
-        m.messageStride, m.messageBandHeight, m.messageTextWidth, m.messageScrollPos, m.messageScrolling,
-        {show, mirror, colorIndex});
+    m.messageBandHeight = filter::OverlayMessageBand(frame.bytes.data(), frame.width, frame.height,
+        m.pMessageStrip.get(), m.messageStride, m.messageBandHeight, m.messageTextWidth, m.messageScrollPos,
+        m.messageScrolling, {show, mirror, colorIndex});
 }
 
 TEST_F(MessageStripTest, BandFollowsTheFrameSize)
@@ -180,7 +176,8 @@ TEST_F(MessageStripTest, ScrollingTextMovesLeftAndRepeats)
         ASSERT_TRUE(m.messageScrolling);
         Frame before(1280, height);
         Overlay(before, m, true, false, 1);
-        filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+        m.messageScrollPos
+            = filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
         Frame after(1280, height);
         Overlay(after, m, true, false, 1);
         const int32_t step = m.messageScrollStep * 3;
@@ -189,7 +186,8 @@ TEST_F(MessageStripTest, ScrollingTextMovesLeftAndRepeats)
 
         // Run the text once round: the band shows the start again.
         for (int32_t i = 0; i < m.messageTextWidth; ++i) {
-            filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+            m.messageScrollPos
+                = filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
             Overlay(after, m, true, false, 1);
         }
         EXPECT_EQ(m.messageScrollPos, m.messageScrollStep * (m.messageTextWidth + 1) % m.messageTextWidth);
@@ -215,25 +213,20 @@ TEST_F(MessageStripTest, MirroredBandReadsBackwards)
     EXPECT_EQ(plain.Row(m.messageBandHeight), mirrored.Row(m.messageBandHeight));
 }
 
-// An empty text hides the band until the next message; any other text leaves the show flag
-// as it was.
+// An empty or missing text is reported, so the band can stay hidden until the next message;
+// a hidden band draws nothing and keeps no rows.
 TEST_F(MessageStripTest, EmptyTextHidesTheBand)
 {
     auto m = Render(L"", 1, 640, 480);
-    EXPECT_FALSE(m_show);
+    EXPECT_TRUE(m.emptyText);
     EXPECT_EQ(InkColumns(m).first, -1);
+    EXPECT_TRUE(Render(nullptr, 1, 640, 480).emptyText);
+    EXPECT_FALSE(Render(kShort, 1, 640, 480).emptyText);
     Frame frame(640, 480);
     const auto untouched = frame.bytes;
-    Overlay(frame, m, m_show, false, 1);
+    Overlay(frame, m, false, false, 1);
     EXPECT_EQ(m.messageBandHeight, 0);
     EXPECT_EQ(frame.bytes, untouched);
-
-    bool dirty = true, show = false;
-    filter::RenderMessageStrip(kShort, 1, dirty, show, 640, 480);
-    EXPECT_FALSE(show);
-    show = true;
-    filter::RenderMessageStrip(nullptr, 1, dirty, show, 640, 480);
-    EXPECT_FALSE(show);
 }
 
 // Frames too small for a band and frames wider than the strip render and overlay safely;
@@ -250,7 +243,8 @@ TEST_F(MessageStripTest, TinyAndVeryWideFramesStayInsideTheStrip)
             Frame frame(r.width, r.height);
             for (int i = 0; i < 3; ++i) {
                 if (m.messageScrolling)
-                    filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+                    m.messageScrollPos = filter::StepMessageScroll(
+                        m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
                 Overlay(frame, m, true, i == 1, 1);
             }
         }
@@ -351,7 +345,8 @@ TEST_F(MessageStripTest, BandAt1280x720ShowsTheTextOnlyInTheBandRows)
         const Frame original(1280, 720);
         Frame frame = original;
         for (int i = 0; i < 40 && m.messageScrolling; ++i)
-            filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
+            m.messageScrollPos
+                = filter::StepMessageScroll(m.messageScrollPos, m.messageScrollStep, m.messageTextWidth);
         Overlay(frame, m, true, false, 1);
         WritePng(frame, std::string(TW_PICTURE_DIR) + "/" + name);
 

@@ -82,7 +82,7 @@ TEST_F(FrameSequence, MeasuredFramesLeaveAsCapturedAndStopTheCounter)
 
     IIPEffect& effect = harness.Effect();
     EXPECT_EQ(effect.StartMeasurement(), S_OK);
-    const int32_t counter = harness.Filter().m_framesSinceKeyEstimate.load();
+    const int32_t counter = harness.Filter().m_framesSinceKeyEstimate;
     int32_t out[4] = {-1, -1, -1, -1};
     double reserved = -1;
     for (int i = 1; i <= 5; ++i) {
@@ -92,7 +92,7 @@ TEST_F(FrameSequence, MeasuredFramesLeaveAsCapturedAndStopTheCounter)
         harness.Process(frame);
         EXPECT_EQ(frame, green) << "frame " << i << " was changed";
     }
-    EXPECT_EQ(harness.Filter().m_framesSinceKeyEstimate.load(), counter);
+    EXPECT_EQ(harness.Filter().m_framesSinceKeyEstimate, counter);
     EXPECT_EQ(effect.GetMeasurement(&out[0], &out[1], &out[2], &out[3], &reserved), S_OK);
     EXPECT_EQ(out[1], 0);
     EXPECT_EQ(reserved, 0.0);
@@ -232,12 +232,12 @@ TEST_F(FrameSequence, SetKeyingValuesReachTheNextFrame)
         KeyingFilterHarness harness(8, 8);
         Configure(harness.Effect(), Text(m_picture));
         harness.Effect().SetKeying(0, 0, row.removeGreen, 0, 1, 0, row.clipLeft, row.clipRight, 0);
-        EXPECT_EQ(harness.Filter().m_clipLeft, 0.0) << "stored before the frame";
+        EXPECT_EQ(harness.Filter().m_keying.clipLeft, 0.0) << "stored before the frame";
         auto frame = UniformFrame(8, 8, 40, 180, 60);
         harness.Process(frame);
-        EXPECT_EQ(harness.Filter().m_removeGreen, 30);
-        EXPECT_EQ(harness.Filter().m_clipLeft, row.left);
-        EXPECT_EQ(harness.Filter().m_clipRight, row.right);
+        EXPECT_EQ(harness.Filter().m_keying.removeGreen, 30);
+        EXPECT_EQ(harness.Filter().m_keying.clipLeft, row.left);
+        EXPECT_EQ(harness.Filter().m_keying.clipRight, row.right);
     }
 }
 
@@ -247,7 +247,7 @@ TEST_F(FrameSequence, AnEmptyMessageHidesTheBandUntilTheNextSetMessage)
     Configure(harness.Effect(), Text(m_picture), L"");
     auto frame = UniformFrame(16, 50, 40, 180, 60);
     harness.Process(frame);
-    EXPECT_FALSE(harness.Filter().m_showMessage);
+    EXPECT_FALSE(harness.Filter().m_message.showMessage);
     EXPECT_EQ(harness.Filter().m_messageBandHeight, 0);
     // With the band hidden, the keying starts at the bottom row.
     EXPECT_TRUE(PixelIs(frame, 16, 3, 0, kBlueBgr));
@@ -287,7 +287,8 @@ TEST_F(FrameSequence, OnlyWholeBottomUpFramesAreWorkedOnAnythingElsePasses)
         std::vector<uint8_t> frame = green;
         EXPECT_EQ(harness.Process(frame), S_OK);
         EXPECT_EQ(frame != green, c.worked);
-        EXPECT_EQ(harness.Filter().m_backgroundPrepared, c.worked) << "nothing is prepared for a frame that passes";
+        EXPECT_EQ(harness.Filter().m_backgroundPrepared, c.worked)
+            << "nothing is prepared for a frame that passes";
     }
 }
 
@@ -318,17 +319,20 @@ TEST_F(FrameSequence, TextWiderThanTheStripScrollsWithThePeriodOfItsMeasuredWidt
         frame = green;
         harness.Process(frame);
         const int32_t pos = filter.m_messageScrollPos;
-        EXPECT_EQ(pos, (period - kWidth / 2 + step * filter.m_messageScrollStep) % period) << "one step a frame";
+        EXPECT_EQ(pos, (period - kWidth / 2 + step * filter.m_messageScrollStep) % period)
+            << "one step a frame";
         for (int32_t y = 0; y < band; ++y)
             for (int32_t x = 0; x < kWidth; ++x) {
                 const uint8_t* got = &frame[(size_t(y) * kWidth + x) * 3];
                 const int32_t column = (pos + x) % period;
                 const uint8_t* want = column < filter::kMessageStripWidth
-                    ? &filter.m_pMessageStrip[size_t(band - 1 - y) * filter.m_messageStride + size_t(column) * 3]
+                    ? &filter.m_pMessageStrip[size_t(band - 1 - y) * filter.m_messageStride
+                        + size_t(column) * 3]
                     : nullptr;
-                const uint8_t expected[3] = {want ? want[0] : plain.blue, want ? want[1] : plain.green,
-                    want ? want[2] : plain.red};
-                ASSERT_TRUE(std::equal(got, got + 3, expected)) << "x " << x << " y " << y << " column " << column;
+                const uint8_t expected[3]
+                    = {want ? want[0] : plain.blue, want ? want[1] : plain.green, want ? want[2] : plain.red};
+                ASSERT_TRUE(std::equal(got, got + 3, expected))
+                    << "x " << x << " y " << y << " column " << column;
             }
     }
 }
