@@ -97,7 +97,6 @@ protected:
     void KeyColorStage(const uint8_t* frame, int32_t width, int32_t height);
     void OverlayMessageStage(uint8_t* frame, int32_t width, int32_t height);
     void KeyingStage(uint8_t* frame, int32_t width, int32_t height);
-    KeyingSettings CurrentKeyingSettings() const;
 
     // The loaded picture (Background stage).
     std::unique_ptr<Gdiplus::Bitmap> m_pBackgroundBitmap;
@@ -124,16 +123,10 @@ protected:
     int32_t m_backgroundOffsetX = 0;
     int32_t m_backgroundScrollDir = 1;
     int32_t m_backgroundScrollRange = 0;
-    // Keying values as of this frame; until the first SetKeying those of KeyingSettings.
-    int32_t m_restoreBlack = 0;
-    int32_t m_restoreWhite = 0;
-    int32_t m_removeGreen = KeyingSettings::kRemoveGreen;
-    int32_t m_removeGreenSpill = 0;
+    // SetKeying's values as of this frame; until the first SetKeying those of KeyingSettings.
+    KeyingSettings m_keying;
     int32_t m_clipLeftMargin = 0;
     int32_t m_clipRightMargin = 0;
-    double m_clipLeft = 0.0;
-    double m_clipRight = 1.0;
-    bool m_showSelectedAreas = false;
     bool m_backgroundLoaded = false;
     bool m_backgroundPrepared = false;
     // SetBackground's values as of this frame: the paths (the filter's own copies), scrolling,
@@ -142,7 +135,6 @@ protected:
     // The requested path of the picture last loaded, compared by text.
     std::wstring m_loadedPath = L"NoSet";
     double m_backgroundScale = 0;
-    bool m_useKey = true;
     int32_t m_bgBufferWidth = 0;
     int32_t m_bgBufferHeight = 0;
     std::unique_ptr<uint8_t[]> m_pBackgroundBuffer;
@@ -152,7 +144,6 @@ protected:
     int32_t m_messageBandHeight = 0;
     int32_t m_messageTextWidth = 0;
     int32_t m_messageScrollPos = 0;
-    bool m_deNoise = false;
     // SetMessage's values as of this frame: text, colour, shown, mirrored.
     filter::MessageSettings m_message;
     bool m_messageDirty = true;

@@ -62,7 +62,6 @@ HRESULT CEZrgb24::SetKeying(int32_t restoreBlack, int32_t restoreWhite, int32_t 
         removeGreenSpill, useKey, showSelectedAreas, clipLeft, clipRight, deNoise);
     std::lock_guard lock(m_settingsLock);
     m_pending.keying = keying;
-    m_pending.keyingChanged = true;
     return S_OK;
 }
 
@@ -94,24 +93,9 @@ void CEZrgb24::TakePendingSettings()
         m_pending.message.reset();
         m_messageDirty = true;
     }
-    if (m_pending.keyingChanged) {
-        const KeyingSettings& k = m_pending.keying;
-        m_restoreBlack = k.restoreBlack;
-        m_restoreWhite = k.restoreWhite;
-        m_removeGreen = k.removeGreen;
-        m_removeGreenSpill = k.removeGreenSpill;
-        m_useKey = k.useKey;
-        m_showSelectedAreas = k.showSelectedAreas;
-        m_clipLeft = k.clipLeft;
-        m_clipRight = k.clipRight;
-        m_deNoise = k.deNoise;
+    if (m_pending.keying) {
+        m_keying = *m_pending.keying;
+        m_pending.keying.reset();
         m_framesSinceKeyEstimate = kKeyEstimateRequested;
-        m_pending.keyingChanged = false;
     }
-}
-
-KeyingSettings CEZrgb24::CurrentKeyingSettings() const
-{
-    return KeyingSettings {m_restoreBlack, m_restoreWhite, m_removeGreen, m_removeGreenSpill, m_useKey,
-        m_showSelectedAreas, m_clipLeft, m_clipRight, m_deNoise};
 }

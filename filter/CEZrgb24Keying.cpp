@@ -18,7 +18,7 @@ void CEZrgb24::KeyColorStage(const uint8_t* frame, int32_t width, int32_t height
         return;
     EstimateKeyColor(frame, width, height, width * 3);
     // The margins follow the width and clip values as of the last estimation.
-    const ClipMargins margins = ComputeClipMargins(width, m_clipLeft, m_clipRight);
+    const ClipMargins margins = ComputeClipMargins(width, m_keying.clipLeft, m_keying.clipRight);
     m_clipLeftMargin = margins.clipLeftMargin;
     m_clipRightMargin = margins.clipRightMargin;
 }
@@ -30,6 +30,6 @@ void CEZrgb24::KeyingStage(uint8_t* frame, int32_t width, int32_t height)
         m_clipRightMargin, m_blockSize, m_messageBandHeight};
     const BackgroundView background {m_backgroundLoaded, m_pBackgroundBuffer.get(), m_bgBufferWidth,
         m_bgBufferHeight, m_backgroundScrollPos};
-    KeyFrame(frame, width, height, CurrentKeyingSettings(), m_background.showOnlyBackground, state,
-        background, {m_pPreviousFrame.get(), m_previousFrameBytes}, m_keyingTables);
+    KeyFrame(frame, width, height, m_keying, m_background.showOnlyBackground, state, background,
+        {m_pPreviousFrame.get(), m_previousFrameBytes}, m_keyingTables);
 }

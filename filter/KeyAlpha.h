@@ -13,9 +13,8 @@ struct KeyAlpha {
     double alpha;
 };
 
-// red, green, blue: the keying pass's sampled (possibly smoothed) colour. key: CEZrgb24's
-// m_keyRed, m_keyGreen, m_keyBlue. settings: reads restoreBlack, removeGreen and
-// removeGreenSpill (m_restoreBlack, m_removeGreen, m_removeGreenSpill).
+// red, green, blue: the keying pass's sampled (possibly smoothed) colour. key: the estimated
+// green-screen colour. settings: reads restoreBlack, removeGreen and removeGreenSpill.
 // Streaming thread (CEZrgb24::ComputeKeyAlpha).
 KeyAlpha ComputeKeyAlpha(
     double red, double green, double blue, const KeyColor& key, const KeyingSettings& settings);

@@ -10,9 +10,8 @@
 #include <cstdint>
 #include <span>
 
-// The prepared background: m_backgroundLoaded, m_pBackgroundBuffer (top row first, rows of
-// 3 * bgBufferWidth bytes), m_bgBufferWidth, m_bgBufferHeight, m_backgroundScrollPos (buffer
-// column shown at frame column 0).
+// The prepared background: whether one is loaded, its buffer (top row first, rows of
+// 3 * bgBufferWidth bytes) and the buffer column shown at frame column 0.
 struct BackgroundView {
     bool backgroundLoaded = false;
     const uint8_t* backgroundBuffer = nullptr;
@@ -21,9 +20,9 @@ struct BackgroundView {
     int32_t backgroundScrollPos = 0;
 };
 
-// Values the frame sequence derives from the settings: the key colour (m_keyRed, m_keyGreen,
-// m_keyBlue), m_clipLeftMargin, m_clipRightMargin, m_blockSize and m_messageBandHeight (the
-// bottom rows that carry the message band and are never keyed).
+// Values the frame sequence derives from the settings: the estimated key colour, the clip
+// margins (ClipMargins), the keying step (1, or 2 for 2 x 2 blocks) and the bottom rows that
+// carry the message band and are never keyed.
 struct KeyingPassState {
     KeyColor key;
     int32_t clipLeftMargin = 0;
@@ -38,9 +37,10 @@ bool KeyingBuffersCoverFrame(int32_t width, int32_t height, const KeyingSettings
     const KeyingPassState& state, const BackgroundView& background, std::span<uint8_t> previousFrame);
 
 // Keys a bottom-up RGB24 frame of width x height pixels in place. settings: one frame's
-// snapshot of the keying values; showOnlyBackground: m_showOnlyBackground; previousFrame:
-// m_pPreviousFrame, read and updated by the smoothing when settings.deNoise is set; tables: the
-// filter's tables, brought to this frame's key and values and kept for the next frames.
+// snapshot of the keying values; showOnlyBackground: the output shows the background alone;
+// previousFrame: the smoothing's memory of the frames before, read and updated when
+// settings.deNoise is set; tables: the filter's tables, brought to this frame's key and values
+// and kept for the next frames.
 // Returns false, leaving the frame untouched, when keying is off, no background is loaded, or
 // the background or previous-frame buffer does not cover the frame (a frame of a new size
 // before the buffers were prepared again). Streaming thread.

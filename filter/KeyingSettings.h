@@ -1,10 +1,9 @@
 #pragma once
-// The keying values as SetKeying stores them. A frame copies them once at its start, so the
-// whole frame is keyed with one consistent set even while the user interface changes them.
+// What SetKeying sets, as one group: the setter stores it for the next frame, which takes it
+// over whole, so the whole frame is keyed with one consistent set even while the user
+// interface changes them.
 #include <cstdint>
 
-// Fields of CEZrgb24 this mirrors one to one: m_restoreBlack, m_restoreWhite, m_removeGreen,
-// m_removeGreenSpill, m_useKey, m_showSelectedAreas, m_clipLeft, m_clipRight, m_deNoise.
 struct KeyingSettings {
     // The removal level is fixed: SetKeying ignores the value it is passed.
     static constexpr int32_t kRemoveGreen = 30;

@@ -13,8 +13,5 @@
 struct PendingSettings {
     std::optional<filter::BackgroundSettings> background;
     std::optional<filter::MessageSettings> message;
-
-    // SetKeying.
-    bool keyingChanged = false;
-    KeyingSettings keying;
+    std::optional<KeyingSettings> keying;
 };

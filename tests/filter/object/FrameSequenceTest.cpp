@@ -232,12 +232,12 @@ TEST_F(FrameSequence, SetKeyingValuesReachTheNextFrame)
         KeyingFilterHarness harness(8, 8);
         Configure(harness.Effect(), Text(m_picture));
         harness.Effect().SetKeying(0, 0, row.removeGreen, 0, 1, 0, row.clipLeft, row.clipRight, 0);
-        EXPECT_EQ(harness.Filter().m_clipLeft, 0.0) << "stored before the frame";
+        EXPECT_EQ(harness.Filter().m_keying.clipLeft, 0.0) << "stored before the frame";
         auto frame = UniformFrame(8, 8, 40, 180, 60);
         harness.Process(frame);
-        EXPECT_EQ(harness.Filter().m_removeGreen, 30);
-        EXPECT_EQ(harness.Filter().m_clipLeft, row.left);
-        EXPECT_EQ(harness.Filter().m_clipRight, row.right);
+        EXPECT_EQ(harness.Filter().m_keying.removeGreen, 30);
+        EXPECT_EQ(harness.Filter().m_keying.clipLeft, row.left);
+        EXPECT_EQ(harness.Filter().m_keying.clipRight, row.right);
     }
 }
 

@@ -20,15 +20,14 @@ public:
     using CEZrgb24::m_bgBufferHeight;
     using CEZrgb24::m_bgBufferWidth;
     using CEZrgb24::m_blockSize;
-    using CEZrgb24::m_clipLeft;
     using CEZrgb24::m_clipLeftMargin;
-    using CEZrgb24::m_clipRight;
     using CEZrgb24::m_clipRightMargin;
     using CEZrgb24::m_effectLength;
     using CEZrgb24::m_effectStart;
     using CEZrgb24::m_framesSinceKeyEstimate;
     using CEZrgb24::m_keyBlue;
     using CEZrgb24::m_keyGreen;
+    using CEZrgb24::m_keying;
     using CEZrgb24::m_keyRed;
     using CEZrgb24::m_loadedPath;
     using CEZrgb24::m_message;
@@ -42,7 +41,6 @@ public:
     using CEZrgb24::m_pMessageStrip;
     using CEZrgb24::m_pPreviousFrame;
     using CEZrgb24::m_previousFrameBytes;
-    using CEZrgb24::m_removeGreen;
 };
 
 class KeyingFilterHarness {
