@@ -3,8 +3,8 @@
 // the renderer's own: POSIX shared memory in two parts.
 //
 //   /tw-<state>-<device>          the control block below (fixed size, all zero = no writer)
-//   /tw-<state>-<device>-<gen>    three frame buffers of `capacity` bytes each, made anew
-//                                 (generation + 1) when a larger picture needs more room
+//   /tw-<state>-<device>-<gen>    three frame buffers, made anew (generation + 1) when a
+//                                 larger picture needs more room
 //
 // <state> is a hash of the platform state directory, <device> the device's name reduced to
 // letters and digits plus its own hash. Frames are bottom-up RGB24.
@@ -32,6 +32,8 @@ inline constexpr int kChannelReaders = 64;
 inline constexpr int32_t kNotPinned = -1;
 
 struct ChannelBuffer {
+    // The frame segment the frame was written into.
+    std::atomic<uint32_t> generation;
     std::atomic<uint32_t> width;
     std::atomic<uint32_t> height;
     std::atomic<uint64_t> sequence;
@@ -50,9 +52,8 @@ struct ChannelControl {
     std::atomic<uint32_t> width;
     std::atomic<uint32_t> height;
     std::atomic<uint32_t> framesPerSecond;
-    // The frame segment in use (0: none) and the bytes of each of its buffers.
+    // The frame segment in use (0: none); its buffers are a third of its length each.
     std::atomic<uint32_t> generation;
-    std::atomic<uint64_t> capacity;
     // The newest frame: its buffer and sequence number (0: none yet).
     std::atomic<int32_t> published;
     std::atomic<uint64_t> sequence;

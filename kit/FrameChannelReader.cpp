@@ -73,10 +73,9 @@ bool FrameChannelReader::MapGeneration(uint32_t generation)
         return true;
     m_frames.Close();
     m_generation = 0;
-    const uint64_t capacity = Control()->capacity.load();
-    if (generation == 0 || capacity == 0)
-        return false;
-    if (m_frames.Open(ChannelFramesName(m_controlName, generation), capacity * kChannelBuffers, false) != 0)
+    // Mapped as long as it is: a segment the writer has since replaced may be shorter than the
+    // current one, and is unlinked soon after (then this fails and the next frame serves).
+    if (generation == 0 || m_frames.Open(ChannelFramesName(m_controlName, generation), 0, false) != 0)
         return false;
     m_generation = generation;
     return true;
@@ -102,12 +101,13 @@ uint64_t FrameChannelReader::ReadNewest(uint64_t after, const FrameUse& use)
             self.pinned.store(kNotPinned);
             continue;
         }
-        const uint32_t generation = control->generation.load();
-        if (!MapGeneration(generation)) {
+        // The segment the frame was written into, which the writer leaves alone once it has
+        // moved to a new one.
+        const ChannelBuffer& buffer = control->buffers[published];
+        if (!MapGeneration(buffer.generation.load())) {
             self.pinned.store(kNotPinned);
             return 0;
         }
-        const ChannelBuffer& buffer = control->buffers[published];
         const uint32_t width = buffer.width.load();
         const uint32_t height = buffer.height.load();
         const uint64_t sequence = buffer.sequence.load();

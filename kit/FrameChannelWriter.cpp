@@ -68,11 +68,11 @@ bool FrameChannelWriter::MakeRoom(size_t bytes)
         return false;
     }
     m_frames = std::move(frames);
+    m_published = -1;
     m_capacity = bytes;
     m_generation = generation;
-    // Readers check the generation after pinning, so none copies from the new buffers with
-    // the old mapping; the old segment stays mapped in readers that still hold it.
-    control->capacity.store(bytes);
+    // Each published frame names its segment, so no reader copies a frame of the old segment
+    // from the new one; the old segment stays mapped in readers that still hold it.
     control->generation.store(generation);
     if (old != 0)
         shm_unlink(ChannelFramesName(m_controlName, old).c_str());
@@ -110,13 +110,22 @@ uint64_t FrameChannelWriter::Publish()
     ChannelControl* control = Control();
     const uint64_t sequence = control->sequence.load() + 1;
     ChannelBuffer& buffer = control->buffers[m_filling];
+    buffer.generation.store(m_generation);
     buffer.width.store(m_fillWidth);
     buffer.height.store(m_fillHeight);
     buffer.sequence.store(sequence);
     control->published.store(m_filling);
     control->sequence.store(sequence);
+    m_published = m_filling;
     m_filling = -1;
     return sequence;
+}
+
+const uint8_t* FrameChannelWriter::Published() const
+{
+    if (m_published < 0 || !m_frames.IsOpen())
+        return nullptr;
+    return static_cast<const uint8_t*>(m_frames.Address()) + m_capacity * m_published;
 }
 
 int FrameChannelWriter::CountOtherReaders()
@@ -155,6 +164,7 @@ void FrameChannelWriter::Release()
     if (m_generation != 0)
         shm_unlink(ChannelFramesName(m_controlName, m_generation).c_str());
     m_frames.Close();
+    m_published = -1;
     bool readers = false;
     for (int i = 0; i < kChannelReaders; ++i)
         readers = readers || (control->readers[i].pid.load() != 0 && m_control.LockedByOther(ReaderLockOffset(i)));

@@ -30,6 +30,8 @@ public:
     uint8_t* Begin(uint32_t width, uint32_t height);
     // Makes the frame filled since Begin the newest; its sequence number.
     uint64_t Publish();
+    // The newest frame this writer published, valid until the next Begin; null when none.
+    const uint8_t* Published() const;
 
     // The number of processes other than this one reading the channel now; entries of
     // readers that died are cleared.
@@ -47,6 +49,7 @@ private:
     uint32_t m_generation = 0;
     size_t m_capacity = 0;
     int m_filling = -1;
+    int m_published = -1;
     uint32_t m_fillWidth = 0;
     uint32_t m_fillHeight = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "kit/Rgb24ToYuyv.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace kit {
@@ -64,13 +65,23 @@ bool LoopbackOutput::Configure(int width, int height, int framesPerSecond, std::
     return true;
 }
 
-int LoopbackOutput::Write(const Picture& picture)
+bool LoopbackOutput::Convert(const uint8_t* rgb, int width, int height)
 {
-    if (!Configured() || picture.width < m_width || picture.height < m_height || picture.width > m_width + 1
-        || picture.height > m_height + 1)
-        return EINVAL;
-    Rgb24ToYuyv(picture.pixels.data(), picture.width, picture.height, m_frame.data(), m_width, m_height);
-    return m_device->Write(m_frame.data(), m_frame.size());
+    if (!Configured() || (width & ~1) != m_width || (height & ~1) != m_height)
+        return false;
+    Rgb24ToYuyv(rgb, width, height, m_frame.data(), m_width, m_height);
+    return true;
+}
+
+void LoopbackOutput::Take(std::vector<uint8_t>& yuyv)
+{
+    if (yuyv.size() == m_frame.size())
+        m_frame.swap(yuyv);
+}
+
+int LoopbackOutput::Send()
+{
+    return Configured() ? m_device->Write(m_frame.data(), m_frame.size()) : EINVAL;
 }
 
 } // namespace kit

@@ -3,7 +3,6 @@
 // "Virtual Camera" as a webcam: YUYV (BT.601 limited range) at the picture's size rounded
 // down to even, one write() per frame. [the kit thread]
 #include "kit/LoopbackDevice.h"
-#include "kit/Picture.h"
 
 #include <memory>
 #include <string>
@@ -22,9 +21,15 @@ public:
     bool Configured() const { return m_width > 0; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    // Writes the picture, whose size must be the configured one or one larger by a column or
-    // a row; the errno of a failed write (ENODEV once the node is gone), else 0.
-    int Write(const Picture& picture);
+    // Converts a bottom-up RGB24 picture whose size is the configured one, or one larger by a
+    // column or a row; false for any other size.
+    bool Convert(const uint8_t* rgb, int width, int height);
+    // Takes a frame converted elsewhere (the configured size's bytes), giving back the
+    // buffer it replaces.
+    void Take(std::vector<uint8_t>& yuyv);
+    // Writes the last converted frame: the errno of a failed write (ENODEV once the node is
+    // gone), else 0.
+    int Send();
 
 private:
     std::unique_ptr<LoopbackDevice> m_device;

@@ -3,10 +3,13 @@
 #include "kit/BmpFile.h"
 #include "kit/KitClasses.h"
 #include "kit/KitDevices.h"
+#include "kit/Rgb24ToYuyv.h"
 #include "platform/com/Text.h"
 #include "platform/kernel/HandleTable.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace kit {
@@ -115,9 +118,26 @@ void PellixRenderer::ClaimChannel()
     }
 }
 
+void PellixRenderer::SyncPicture()
+{
+    if (!m_pictureInChannel)
+        return;
+    m_pictureInChannel = false;
+    if (const uint8_t* published = m_channel->Published())
+        std::memcpy(m_picture.pixels.data(), published, m_picture.pixels.size());
+}
+
+const uint8_t* PellixRenderer::CurrentPixels() const
+{
+    const uint8_t* published = m_pictureInChannel ? m_channel->Published() : nullptr;
+    return published ? published : m_picture.pixels.data();
+}
+
 void PellixRenderer::PublishPicture()
 {
+    m_pictureInChannel = false;
     m_pictureChanged = true;
+    m_yuyvFresh = false;
     m_lastPublished = Clock::now();
     uint8_t* buffer = m_channel ? m_channel->Begin(m_picture.width, m_picture.height) : nullptr;
     if (!buffer)
@@ -128,6 +148,7 @@ void PellixRenderer::PublishPicture()
 
 void PellixRenderer::ShowIdle()
 {
+    SyncPicture();
     m_picture.Resize(m_outputWidth, m_outputHeight);
     if (m_keepLastFrame && m_showingFrame) {
         PublishPicture();
@@ -151,11 +172,46 @@ void PellixRenderer::ShowIdle()
 void PellixRenderer::RenderFrame(const BYTE* frame, LONG width, LONG height)
 {
     std::lock_guard lock(m_lock);
-    m_picture.Resize(m_outputWidth, m_outputHeight);
-    m_scaler.Scale(frame, width, height, m_picture.pixels.data(), m_outputWidth, m_outputHeight, m_layout);
     m_showingFrame = true;
     m_lastFrame = Clock::now();
-    PublishPicture();
+    m_lastPublished = m_lastFrame;
+    m_pictureChanged = true;
+    // Straight into the channel: one pass over the frame. m_picture is brought up to date
+    // only when it is needed (SyncPicture).
+    if (uint8_t* buffer = m_channel ? m_channel->Begin(m_outputWidth, m_outputHeight) : nullptr) {
+        Compose(frame, width, height, buffer);
+        m_channel->Publish();
+        m_pictureInChannel = true;
+        return;
+    }
+    // Not published (the channel is another program's, or every free buffer is being read):
+    // kept for the snapshot and the loopback device all the same.
+    m_picture.Resize(m_outputWidth, m_outputHeight);
+    Compose(frame, width, height, m_picture.pixels.data());
+    m_pictureInChannel = false;
+}
+
+void PellixRenderer::Compose(const BYTE* frame, LONG width, LONG height, uint8_t* target)
+{
+    m_yuyvFresh = false;
+    if (m_yuyvWidth != (m_outputWidth & ~1) || m_yuyvHeight != (m_outputHeight & ~1) || m_yuyvWidth == 0) {
+        m_scaler.Scale(frame, width, height, target, m_outputWidth, m_outputHeight, m_layout);
+        return;
+    }
+    // Bands of rows small enough to stay in the cache between scaling and converting.
+    constexpr int kBandRows = 16;
+    const size_t stride = static_cast<size_t>(m_outputWidth) * 3;
+    const size_t yuyvStride = static_cast<size_t>(m_yuyvWidth) * 2;
+    m_yuyv.resize(yuyvStride * m_yuyvHeight);
+    // Converted rows run top-down; an odd height leaves the bottom row out.
+    const int firstConverted = m_outputHeight - m_yuyvHeight;
+    for (int first = 0; first < m_outputHeight; first += kBandRows) {
+        const int end = std::min(m_outputHeight, first + kBandRows);
+        m_scaler.ScaleRows(frame, width, height, target, m_outputWidth, m_outputHeight, m_layout, first, end);
+        for (int y = std::max(first, firstConverted); y < end; ++y)
+            Rgb24RowToYuyv(target + stride * y, m_yuyv.data() + yuyvStride * (m_outputHeight - 1 - y), m_yuyvWidth);
+    }
+    m_yuyvFresh = true;
 }
 
 HRESULT PellixRenderer::SelectDevice(LPCWSTR friendlyName)
@@ -170,6 +226,7 @@ HRESULT PellixRenderer::SelectDevice(LPCWSTR friendlyName)
         std::lock_guard lock(m_lock);
         if (name == m_device)
             return S_OK;
+        SyncPicture();
         old = std::move(m_channel);
         m_device = name;
         m_channelTakenTold = false;
@@ -270,6 +327,7 @@ HRESULT PellixRenderer::SaveSnapshot(LPCWSTR path)
     Picture snapshot;
     {
         std::lock_guard lock(m_lock);
+        SyncPicture();
         snapshot = m_picture;
     }
     return WriteBmp24(std::filesystem::path(platform::ToUtf8(path)), snapshot);
@@ -353,27 +411,52 @@ void PellixRenderer::ServeLoopback(Clock::time_point now)
     {
         std::lock_guard lock(m_lock);
         framesPerSecond = m_framesPerSecond;
-        m_nextLoopbackFrame = now + std::chrono::microseconds(1000000 / framesPerSecond);
-        if (m_pictureChanged || m_loopbackPicture.width != m_picture.width || m_loopbackPicture.height != m_picture.height) {
-            m_loopbackPicture = m_picture;
-            m_pictureChanged = false;
-        }
     }
-    const int evenWidth = m_loopbackPicture.width & ~1;
-    const int evenHeight = m_loopbackPicture.height & ~1;
-    if (!m_loopback->Configured() || m_loopback->Width() != evenWidth || m_loopback->Height() != evenHeight) {
+    m_nextLoopbackFrame = now + std::chrono::microseconds(1000000 / framesPerSecond);
+    if (FeedLoopback(*m_loopback) != 0) {
+        m_loopback.reset(); // refused, or gone (module unloaded): looked for again later
+        std::lock_guard lock(m_lock);
+        m_yuyvWidth = m_yuyvHeight = 0;
+    }
+}
+
+int PellixRenderer::FeedLoopback(LoopbackOutput& output)
+{
+    int width, height, framesPerSecond;
+    {
+        std::lock_guard lock(m_lock);
+        width = m_outputWidth;
+        height = m_outputHeight;
+        framesPerSecond = m_framesPerSecond;
+    }
+    if (!output.Configured() || output.Width() != (width & ~1) || output.Height() != (height & ~1)) {
         std::string error;
-        if (!m_loopback->Configure(m_loopbackPicture.width, m_loopbackPicture.height, framesPerSecond, error)) {
+        if (!output.Configure(width, height, framesPerSecond, error)) {
             if (!m_loopbackTold)
                 std::fprintf(stderr, "Pellix kit: the loopback device \"Virtual Camera\" %s; other programs still "
                     "see \"Virtual Camera\" through the kit.\n", error.c_str());
             m_loopbackTold = true;
-            m_loopback.reset();
-            return;
+            return EBUSY;
         }
+        std::lock_guard lock(m_lock);
+        m_yuyvWidth = output.Width();
+        m_yuyvHeight = output.Height();
+        m_yuyvFresh = false;
+        m_pictureChanged = true;
     }
-    if (m_loopback->Write(m_loopbackPicture) != 0)
-        m_loopback.reset(); // gone (module unloaded): looked for again later
+    {
+        std::lock_guard lock(m_lock);
+        // A frame converted while it was rendered is taken as it is; an unchanged picture is
+        // sent again as it was converted.
+        if (m_yuyvFresh && m_yuyvWidth == output.Width() && m_yuyvHeight == output.Height()) {
+            output.Take(m_yuyv);
+            m_yuyvFresh = false;
+        } else if (m_pictureChanged && !output.Convert(CurrentPixels(), m_outputWidth, m_outputHeight)) {
+            return 0; // the size changed meanwhile: the next turn configures anew
+        }
+        m_pictureChanged = false;
+    }
+    return output.Send();
 }
 
 } // namespace kit

@@ -13,6 +13,7 @@
 #include "kit/LoopbackOutput.h"
 #include "kit/PellixControl.h"
 #include "kit/PellixInputPin.h"
+#include "kit/Picture.h"
 #include "kit/PictureScaler.h"
 #include "platform/kernel/KernelEvent.h"
 #include "platform/strmbase/CBaseFilter.h"
@@ -58,6 +59,9 @@ public:
 
     // One frame, bottom-up RGB24. [streaming thread]
     void RenderFrame(const BYTE* frame, LONG width, LONG height);
+    // Sends the current picture to a loopback node, configuring it for the output size first
+    // when needed; the errno of a refusal or a failed write, else 0. [the kit thread]
+    int FeedLoopback(LoopbackOutput& output);
 
 private:
     void KitThread();
@@ -65,11 +69,19 @@ private:
     void ShowIdle();
     // Publishes m_picture to the channel. [m_lock held]
     void PublishPicture();
+    // Brings m_picture up to date when the current picture was written into the channel only.
+    // [m_lock held]
+    void SyncPicture();
+    // The current picture's pixels (output size). [m_lock held]
+    const uint8_t* CurrentPixels() const;
     // Claims the selected device's channel, telling standard error once when it is taken.
     // [m_lock held]
     void ClaimChannel();
     // Finds, configures and feeds the loopback node. [kit thread]
     void ServeLoopback(Clock::time_point now);
+    // Scales a frame into target, converting each band for the loopback node while it is in
+    // the cache when a node is fed. [m_lock held]
+    void Compose(const BYTE* frame, LONG width, LONG height, uint8_t* target);
     void WatchReaders();
 
     const KitTiming m_timing;
@@ -89,10 +101,17 @@ private:
     PictureLayout m_layout;
     bool m_keepLastFrame = false;
     Picture m_idle; // empty: the plain dark picture
-    Picture m_picture; // the output picture as last published
+    Picture m_picture; // the output picture, unless m_pictureInChannel says it is newer there
+    bool m_pictureInChannel = false; // the current picture is the channel's published one
     PictureScaler m_scaler;
     bool m_showingFrame = false; // m_picture holds a frame rather than the idle picture
     bool m_pictureChanged = true; // since the loopback node last took it
+    // The loopback node's size (0 when none is fed), and the current frame converted for it
+    // band by band while it was rendered, when m_yuyvFresh.
+    int m_yuyvWidth = 0;
+    int m_yuyvHeight = 0;
+    std::vector<uint8_t> m_yuyv;
+    bool m_yuyvFresh = false;
     Clock::time_point m_lastFrame;
     Clock::time_point m_lastPublished;
     std::shared_ptr<platform::KernelEvent> m_notify;
@@ -100,7 +119,6 @@ private:
 
     // The kit thread's own.
     std::unique_ptr<LoopbackOutput> m_loopback;
-    Picture m_loopbackPicture;
     Clock::time_point m_nextLoopbackSearch;
     Clock::time_point m_nextLoopbackFrame;
     Clock::time_point m_nextReaderCheck;

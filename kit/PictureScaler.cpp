@@ -67,17 +67,18 @@ void PictureScaler::Prepare(
     m_direct = sw == tw && sh == th && !layout.mirror;
 }
 
-void PictureScaler::Scale(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* target,
-    int targetWidth, int targetHeight, const PictureLayout& layout)
+void PictureScaler::ScaleRows(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* target,
+    int targetWidth, int targetHeight, const PictureLayout& layout, int firstRow, int endRow)
 {
     Prepare(sourceWidth, sourceHeight, targetWidth, targetHeight, layout);
     const size_t sourceStride = static_cast<size_t>(sourceWidth) * 3;
     const size_t targetStride = static_cast<size_t>(targetWidth) * 3;
     if (m_direct && !layout.upsideDown) {
-        std::memcpy(target, source, targetStride * targetHeight);
+        std::memcpy(target + targetStride * firstRow, source + sourceStride * firstRow,
+            targetStride * (endRow - firstRow));
         return;
     }
-    for (int y = 0; y < targetHeight; ++y) {
+    for (int y = firstRow; y < endRow; ++y) {
         uint8_t* out = target + targetStride * y;
         const int32_t row = m_rows[y];
         if (row < 0) {

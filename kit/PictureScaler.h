@@ -27,7 +27,14 @@ class PictureScaler {
 public:
     // source: bottom-up RGB24 sourceWidth x sourceHeight; target likewise. Sizes positive.
     void Scale(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* target, int targetWidth,
-        int targetHeight, const PictureLayout& layout);
+        int targetHeight, const PictureLayout& layout)
+    {
+        ScaleRows(source, sourceWidth, sourceHeight, target, targetWidth, targetHeight, layout, 0, targetHeight);
+    }
+    // The same for target rows firstRow up to endRow only, so a caller can work on each band
+    // while it is in the cache.
+    void ScaleRows(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* target, int targetWidth,
+        int targetHeight, const PictureLayout& layout, int firstRow, int endRow);
 
 private:
     void Prepare(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, const PictureLayout& layout);

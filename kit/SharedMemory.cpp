@@ -44,6 +44,12 @@ int SharedMemory::Open(const std::string& name, size_t size, bool create)
         close(fd);
         return error;
     }
+    if (size == 0)
+        size = static_cast<size_t>(status.st_size);
+    if (size == 0) {
+        close(fd);
+        return ENODATA;
+    }
     void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (address == MAP_FAILED) {
         const int error = errno;

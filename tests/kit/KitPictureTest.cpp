@@ -129,6 +129,41 @@ TEST(Rgb24ToYuyv, Bt601LimitedRangeTopDownWithPairedChroma)
     EXPECT_EQ(yuyv[4], (((66 + 129 + 25) * 120 + 128) >> 8) + 16);
 }
 
+TEST(Rgb24ToYuyv, EveryRowWidthMatchesTheFormula)
+{
+    // Random pixels, every even width up to 70 (blocks of 32 and 16 pixels and every tail).
+    Picture picture;
+    picture.Resize(71, 3);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : picture.pixels) {
+        seed = seed * 1103515245 + 12345;
+        byte = static_cast<uint8_t>(seed >> 16);
+    }
+    const auto at = [&](int x, int y, int c) { return picture.pixels[(static_cast<size_t>(y) * 71 + x) * 3 + c]; };
+    for (int width = 2; width <= 70; width += 2) {
+        SCOPED_TRACE(width);
+        std::vector<uint8_t> yuyv(static_cast<size_t>(width) * 2 * 2);
+        Rgb24ToYuyv(picture.pixels.data(), 71, 3, yuyv.data(), width, 2);
+        int wrong = 0;
+        for (int row = 0; row < 2; ++row) {
+            const int y = 2 - row;
+            for (int x = 0; x < width; x += 2) {
+                const uint8_t* out = &yuyv[(static_cast<size_t>(row) * width + x) * 2];
+                const auto luma = [&](int px) {
+                    return (((66 * at(px, y, 2) + 129 * at(px, y, 1) + 25 * at(px, y, 0) + 128) >> 8) + 16);
+                };
+                const int b = (at(x, y, 0) + at(x + 1, y, 0) + 1) >> 1;
+                const int g = (at(x, y, 1) + at(x + 1, y, 1) + 1) >> 1;
+                const int r = (at(x, y, 2) + at(x + 1, y, 2) + 1) >> 1;
+                wrong += out[0] != luma(x) || out[2] != luma(x + 1)
+                    || out[1] != ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128
+                    || out[3] != ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 class BmpFileTest : public testsupport::IsolatedEnvironment {};
 
 TEST_F(BmpFileTest, WritesPaddedBottomUpRowsAndReadsThemBack)

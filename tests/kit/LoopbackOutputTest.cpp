@@ -1,6 +1,8 @@
 // The loopback writer against a fake node: the exact calls, the format, and the frames.
 #include "kit/LoopbackOutput.h"
+#include "kit/Picture.h"
 #include "kit/Rgb24ToYuyv.h"
+#include "tests/kit/FakeLoopback.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,54 +11,7 @@
 namespace {
 
 using namespace kit;
-
-// A v4l2loopback output node in memory: records every call, answers as the driver does.
-class FakeLoopback final : public LoopbackDevice {
-public:
-    std::vector<std::string> calls;
-    v4l2_format format {};
-    v4l2_streamparm parameters {};
-    std::vector<std::vector<uint8_t>> frames;
-    uint32_t caps = V4L2_CAP_VIDEO_OUTPUT | V4L2_CAP_READWRITE;
-    // The format another program holds the node with, when set.
-    uint32_t heldWidth = 0;
-    int setFormatError = 0;
-    int writeError = 0;
-
-    int QueryCapabilities(v4l2_capability& c) override
-    {
-        calls.push_back("QUERYCAP");
-        std::strcpy(reinterpret_cast<char*>(c.driver), "v4l2 loopback");
-        std::strcpy(reinterpret_cast<char*>(c.card), "Virtual Camera");
-        c.capabilities = caps | V4L2_CAP_DEVICE_CAPS;
-        c.device_caps = caps;
-        return 0;
-    }
-    int SetFormat(v4l2_format& f) override
-    {
-        calls.push_back("S_FMT");
-        if (setFormatError)
-            return setFormatError;
-        if (heldWidth)
-            f.fmt.pix.width = heldWidth;
-        format = f;
-        return 0;
-    }
-    int SetStreamParameters(v4l2_streamparm& p) override
-    {
-        calls.push_back("S_PARM");
-        parameters = p;
-        return 0;
-    }
-    int Write(const uint8_t* bytes, size_t size) override
-    {
-        calls.push_back("write " + std::to_string(size));
-        if (writeError)
-            return writeError;
-        frames.emplace_back(bytes, bytes + size);
-        return 0;
-    }
-};
+using kittest::FakeLoopback;
 
 Picture Plain(int width, int height, uint8_t b, uint8_t g, uint8_t r)
 {
@@ -92,18 +47,20 @@ TEST(LoopbackOutput, SetsYuyvAtTheEvenSizeThenWritesWholeFrames)
     EXPECT_EQ(fake.parameters.parm.output.timeperframe.denominator, 25u);
 
     const Picture red = Plain(641, 361, 0, 0, 255);
-    ASSERT_EQ(output.Write(red), 0);
-    ASSERT_EQ(output.Write(red), 0);
+    ASSERT_TRUE(output.Convert(red.pixels.data(), 641, 361));
+    ASSERT_EQ(output.Send(), 0);
+    ASSERT_EQ(output.Send(), 0);
     const std::vector<std::string> expected {"QUERYCAP", "S_FMT", "S_PARM", "write 460800", "write 460800"};
     EXPECT_EQ(fake.calls, expected);
     std::vector<uint8_t> reference(640 * 360 * 2);
     Rgb24ToYuyv(red.pixels.data(), 641, 361, reference.data(), 640, 360);
-    EXPECT_EQ(fake.frames[0], reference);
-    EXPECT_EQ(fake.frames[0][0], 82) << "red's luma, limited range";
+    EXPECT_EQ(fake.Frames()[0], reference);
+    EXPECT_EQ(fake.Frames()[0][0], 82) << "red's luma, limited range";
 
-    EXPECT_EQ(output.Write(Plain(320, 180, 0, 0, 0)), EINVAL) << "a picture of another size is not written";
+    const Picture small = Plain(320, 180, 0, 0, 0);
+    EXPECT_FALSE(output.Convert(small.pixels.data(), 320, 180)) << "a picture of another size is not taken";
     fake.writeError = ENODEV;
-    EXPECT_EQ(output.Write(red), ENODEV);
+    EXPECT_EQ(output.Send(), ENODEV);
 }
 
 TEST(LoopbackOutput, RefusesANodeHeldWithAnotherFormatOrNoOutput)
@@ -135,7 +92,9 @@ TEST(LoopbackOutput, RefusesANodeHeldWithAnotherFormatOrNoOutput)
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(output.Configured());
         EXPECT_EQ(fake.calls, c.calls);
-        EXPECT_EQ(output.Write(Plain(c.width, 480, 1, 2, 3)), EINVAL);
+        const Picture picture = Plain(c.width, 480, 1, 2, 3);
+        EXPECT_FALSE(output.Convert(picture.pixels.data(), c.width, 480));
+        EXPECT_EQ(output.Send(), EINVAL);
     }
 }
 

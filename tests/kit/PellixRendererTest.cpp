@@ -5,7 +5,9 @@
 #include "kit/KitClasses.h"
 #include "kit/KitDevices.h"
 #include "kit/PellixRenderer.h"
+#include "kit/Rgb24ToYuyv.h"
 #include "platform/kernel/Kernel.h"
+#include "tests/kit/FakeLoopback.h"
 #include "tests/support/ServerEnvironment.h"
 
 #include <fstream>
@@ -205,6 +207,77 @@ TEST_F(PellixRendererTest, SnapshotOfAOnePixelPictureIsA58ByteFile)
     const std::filesystem::path path = Root() / "one.bmp";
     ASSERT_EQ(m_renderer->SaveSnapshot(path.wstring().c_str()), S_OK);
     EXPECT_EQ(std::filesystem::file_size(path), 58u);
+}
+
+} // namespace
+
+namespace {
+
+class PellixRendererLoopbackTest : public testsupport::ServerEnvironment {
+protected:
+    PellixRendererLoopbackTest()
+        : ServerEnvironment({TW_GRAPH_SERVER, TW_KIT_SERVER})
+    {
+    }
+};
+
+// The YUYV a loopback node should get for the picture the kit shows.
+std::vector<uint8_t> Expected(const Picture& shown)
+{
+    std::vector<uint8_t> yuyv(static_cast<size_t>(shown.width & ~1) * (shown.height & ~1) * 2);
+    Rgb24ToYuyv(shown.pixels.data(), shown.width, shown.height, yuyv.data(), shown.width & ~1, shown.height & ~1);
+    return yuyv;
+}
+
+TEST_F(PellixRendererLoopbackTest, TheNodeGetsTheIdlePictureWhileStoppedAndEachFrameConverted)
+{
+    kittest::FakeLoopback* fake = new kittest::FakeLoopback;
+    std::unique_ptr<kittest::FakeLoopback> owned(fake);
+    int opened = 0;
+    auto opener = [&](const std::string& card, std::string& busInfo, std::string&) {
+        EXPECT_EQ(card, "Virtual Camera");
+        busInfo = "platform:v4l2loopback-000";
+        ++opened;
+        return std::unique_ptr<LoopbackDevice>(std::move(owned));
+    };
+    KitTiming timing;
+    timing.loopbackSearch = std::chrono::milliseconds(10);
+    HRESULT hr = S_OK;
+    auto* renderer = new PellixRenderer(nullptr, &hr, timing, opener);
+    renderer->NonDelegatingAddRef();
+    ASSERT_EQ(renderer->SetOutputFormat(33, 9, 25, 0, 1), S_OK);
+
+    const auto snapshot = [&] {
+        const std::filesystem::path path = Root() / "shown.bmp";
+        Picture picture;
+        EXPECT_EQ(renderer->SaveSnapshot(path.wstring().c_str()), S_OK);
+        EXPECT_EQ(ReadBmp24(path, picture), S_OK);
+        return picture;
+    };
+    const auto waitFor = [&](const std::vector<uint8_t>& expected) {
+        for (int i = 0; i < 300; ++i) {
+            const auto frames = fake->Frames();
+            if (!frames.empty() && frames.back() == expected)
+                return true;
+            Sleep(10);
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor(Expected(snapshot()))) << "the idle picture, at 32 x 8";
+    EXPECT_EQ(fake->format.fmt.pix.width, 32u);
+    EXPECT_EQ(fake->format.fmt.pix.height, 8u);
+
+    Picture frame;
+    frame.Resize(33, 9);
+    for (size_t i = 0; i < frame.pixels.size(); ++i)
+        frame.pixels[i] = static_cast<uint8_t>(i * 13);
+    ASSERT_EQ(renderer->SetMirror(1), S_OK);
+    renderer->Run(0);
+    renderer->RenderFrame(frame.pixels.data(), 33, 9);
+    EXPECT_TRUE(waitFor(Expected(snapshot()))) << "the frame, converted while it was rendered";
+    renderer->Stop();
+    EXPECT_EQ(opened, 1);
+    renderer->NonDelegatingRelease();
 }
 
 } // namespace

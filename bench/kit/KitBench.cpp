@@ -1,0 +1,117 @@
+// What the kit's renderer costs per frame, beside a frame copy: a frame of the output size
+// into the channel, the same with the YUYV conversion and write for the loopback device, and a
+// frame of another size scaled into the channel. Targets at 1920 x 1080: the same size within
+// three frame copies, with YUYV within 1.5 ms, with scaling within 4 ms.
+#include "bench/FrameCopy.h"
+#include "kit/LoopbackOutput.h"
+#include "kit/PellixRenderer.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using namespace kit;
+
+// A loopback node that takes every frame and keeps none.
+class DiscardingLoopback final : public LoopbackDevice {
+public:
+    int QueryCapabilities(v4l2_capability& c) override
+    {
+        c.capabilities = V4L2_CAP_VIDEO_OUTPUT;
+        return 0;
+    }
+    int SetFormat(v4l2_format&) override { return 0; }
+    int SetStreamParameters(v4l2_streamparm&) override { return 0; }
+    int Write(const uint8_t* bytes, size_t size) override
+    {
+        benchmark::DoNotOptimize(bytes[size - 1]);
+        return 0;
+    }
+};
+
+// A renderer in a state directory of its own, running, with no loopback node of its own.
+class BenchRenderer {
+public:
+    BenchRenderer(int width, int height)
+    {
+        char folder[] = "/tmp/tarnwick-bench-XXXXXX";
+        m_folder = mkdtemp(folder);
+        setenv("TARNWICK_STATE_DIR", m_folder.c_str(), 1);
+        HRESULT hr = S_OK;
+        auto none = [](const std::string&, std::string&, std::string&) { return std::unique_ptr<LoopbackDevice>(); };
+        m_renderer = new PellixRenderer(nullptr, &hr, KitTiming {}, none);
+        m_renderer->NonDelegatingAddRef();
+        m_renderer->SetOutputFormat(width, height, 25, 0, 1);
+        m_renderer->Run(0);
+    }
+    ~BenchRenderer()
+    {
+        m_renderer->Stop();
+        m_renderer->NonDelegatingRelease();
+        std::filesystem::remove_all(m_folder);
+    }
+    PellixRenderer* operator->() { return m_renderer; }
+
+private:
+    std::filesystem::path m_folder;
+    PellixRenderer* m_renderer;
+};
+
+std::vector<uint8_t> Frame(int width, int height)
+{
+    std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<uint8_t>(i * 7 + (i >> 11));
+    return frame;
+}
+
+void BM_RendererSameSize(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    BenchRenderer renderer(width, height);
+    const std::vector<uint8_t> frame = Frame(width, height);
+    for (auto _ : state)
+        renderer->RenderFrame(frame.data(), width, height);
+}
+
+void BM_RendererSameSizeWithYuyv(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    BenchRenderer renderer(width, height);
+    const std::vector<uint8_t> frame = Frame(width, height);
+    LoopbackOutput loopback(std::make_unique<DiscardingLoopback>());
+    for (auto _ : state) {
+        renderer->RenderFrame(frame.data(), width, height);
+        renderer->FeedLoopback(loopback);
+    }
+}
+
+void BM_RendererScaled(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    // A webcam frame of two thirds the size, fitted into the output picture.
+    const int frameWidth = width * 2 / 3;
+    const int frameHeight = height * 2 / 3;
+    BenchRenderer renderer(width, height);
+    renderer->SetMirror(1);
+    const std::vector<uint8_t> frame = Frame(frameWidth, frameHeight);
+    for (auto _ : state)
+        renderer->RenderFrame(frame.data(), frameWidth, frameHeight);
+}
+
+void KitSizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_FrameCopy)->Apply(KitSizes);
+BENCHMARK(BM_RendererSameSize)->Apply(KitSizes);
+BENCHMARK(BM_RendererSameSizeWithYuyv)->Apply(KitSizes);
+BENCHMARK(BM_RendererScaled)->Apply(KitSizes);

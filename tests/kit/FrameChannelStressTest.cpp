@@ -1,0 +1,82 @@
+// The channel under load: a writer at full speed, changing sizes now and then, and readers in
+// other processes and in this one checking every frame; none may see a torn frame.
+#include "kit/FrameChannelReader.h"
+#include "kit/FrameChannelWriter.h"
+#include "kit/KitClasses.h"
+#include "kit/KitDevices.h"
+#include "tests/kit/KitProcesses.h"
+#include "tests/kit/StressFrame.h"
+#include "tests/support/IsolatedEnvironment.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+using namespace kit;
+
+class FrameChannelStressTest : public testsupport::IsolatedEnvironment {};
+
+TEST_F(FrameChannelStressTest, ReadersInOtherProcessesNeverSeeATornFrame)
+{
+    const std::string name = DeviceChannelName(kVirtualCameraName);
+    FrameChannelWriter writer(name);
+    ASSERT_TRUE(writer.Claim());
+    writer.Offer(320, 240, 25);
+
+    std::vector<kittest::Probe> probes;
+    for (int i = 0; i < 3; ++i)
+        probes.push_back(kittest::StartProbe({"stress", "2"}));
+
+    std::atomic<bool> done {false};
+    std::atomic<uint64_t> localFrames {0};
+    std::atomic<uint64_t> localTorn {0};
+    std::thread local([&] {
+        FrameChannelReader reader(name);
+        ASSERT_EQ(reader.Join(), 0);
+        uint64_t last = 0;
+        while (!done) {
+            const uint64_t sequence = reader.ReadNewest(last, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
+                ++localFrames;
+                localTorn += !kittest::StressFrameIntact(frame, w, h);
+            });
+            last = sequence ? sequence : last;
+        }
+    });
+
+    // Sizes change now and then, growing the buffers into a new segment twice.
+    const uint32_t sizes[][2] = {{160, 120}, {320, 240}, {64, 48}, {640, 480}, {320, 240}};
+    // A frame that finds every free buffer pinned (readers here check whole frames while
+    // they pin them) is dropped, never waited for.
+    uint64_t written = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < end) {
+        const auto& size = sizes[(written / 200) % std::size(sizes)];
+        uint8_t* buffer = writer.Begin(size[0], size[1]);
+        if (!buffer)
+            continue;
+        kittest::FillStressFrame(buffer, size[0], size[1], written);
+        writer.Publish();
+        ++written;
+    }
+    done = true;
+    local.join();
+
+    for (kittest::Probe& probe : probes) {
+        std::string printed;
+        ASSERT_EQ(kittest::FinishProbe(probe, printed), 0) << printed;
+        std::istringstream counts(printed);
+        uint64_t frames = 0, torn = 0;
+        counts >> frames >> torn;
+        EXPECT_GT(frames, 10u) << printed;
+        EXPECT_EQ(torn, 0u) << printed;
+    }
+    EXPECT_GT(localFrames.load(), 10u);
+    EXPECT_EQ(localTorn.load(), 0u);
+    EXPECT_GT(written, 100u);
+}
+
+} // namespace
