@@ -2,6 +2,7 @@
 // The preview renderer: a video renderer filter that shows its input in a window of its own,
 // and the window control it offers, which the filter graph hands out by asking its filters.
 #include "platform/dshow/Filters.h"
+#include "platform/user/WinUser.h"
 
 inline constexpr CLSID CLSID_VideoMixingRenderer9{
     0x6b3e2d7a, 0x41c5, 0x4f0e, {0x9a, 0x7d, 0x2c, 0x88, 0x51, 0x3b, 0x0e, 0x64}};
@@ -12,11 +13,7 @@ using OAHWND = intptr_t;
 inline constexpr LONG OATRUE = -1;
 inline constexpr LONG OAFALSE = 0;
 
-// Window styles the window control understands.
-inline constexpr LONG WS_POPUP = static_cast<LONG>(0x80000000u);
-inline constexpr LONG WS_VISIBLE = 0x10000000;
-inline constexpr LONG WS_CAPTION = 0x00C00000;
-inline constexpr LONG WS_SYSMENU = 0x00080000;
+// The window control understands WS_POPUP, WS_VISIBLE, WS_CAPTION and WS_SYSMENU.
 
 // [user-interface thread, every operation]
 struct IVideoWindow : IUnknown {
@@ -33,3 +30,12 @@ struct IVideoWindow : IUnknown {
     virtual HRESULT put_Owner(OAHWND owner) = 0;
 };
 TW_INTERFACE_ID(IVideoWindow, IID_IVideoWindow);
+
+inline constexpr IID IID_IQualProp{0x5c2a9f31, 0x7d4e, 0x4b18, {0x8e, 0x06, 0x3f, 0xa1, 0x27, 0x9c, 0x5d, 0x42}};
+
+// What a renderer says of its own work. [any thread]
+struct IQualProp : IUnknown {
+    // Frames received since the renderer was created.
+    virtual HRESULT get_FramesDrawn(int* frames) = 0;
+};
+TW_INTERFACE_ID(IQualProp, IID_IQualProp);
