@@ -123,6 +123,7 @@ TEST_F(PropertyPage, AFreshFilterShowsBlueAndTheChosenEffectReachesItWithoutChan
             applyEnabledBefore = FrameButton(QDialogButtonBox::Apply)->isEnabled();
             QTest::mouseClick(PageControl<QAbstractButton>(1002), Qt::LeftButton);
             EXPECT_TRUE(FrameButton(QDialogButtonBox::Apply)->isEnabled());
+            std::filesystem::create_directories("pictures");
             EXPECT_TRUE(Frame()->grab().save("pictures/keying_filter_property_page.png"));
             FrameButton(QDialogButtonBox::Ok)->click();
         });
