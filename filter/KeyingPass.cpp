@@ -1,6 +1,7 @@
 #include "filter/KeyingPass.h"
 
 #include "filter/KeyAlpha.h"
+#include "filter/KeyingGroups.h"
 
 #include <cmath>
 #include <cstddef>
@@ -22,6 +23,9 @@ struct Sample {
     int32_t blue;
 };
 
+// The pixels of one row a group kernel decides at once.
+constexpr int32_t kGroupPixels = 8;
+
 class BlockKeyer {
 public:
     BlockKeyer(int32_t width, const KeyingSettings& settings, const KeyingPassState& state, KeyingTables& tables)
@@ -34,6 +38,18 @@ public:
         , m_normaliseLimit(state.key.keyGreen + 40)
     {
         tables.Follow(state.key, settings);
+        m_groups = {tables.GreenLimits(), tables.GreenScales(), tables.LastNormalisedGreen(), m_key.keyRed,
+            m_key.keyBlue, m_nearLimit * m_nearLimit, m_nearLimit > 0};
+    }
+
+    const GroupTables& Groups() const { return m_groups; }
+
+    // Whether the group of kGroupPixels pixels from column x holds no clip column and can be
+    // read whole (the kernels read 4 bytes past it).
+    bool GroupFits(int32_t x) const
+    {
+        return x >= m_clipLeftMargin && x + kGroupPixels - 1 <= m_width - m_clipRightMargin
+            && x + kGroupPixels + 2 <= m_width;
     }
 
     bool IsClipColumn(int32_t x) const { return x < m_clipLeftMargin || x > m_width - m_clipRightMargin; }
@@ -94,6 +110,7 @@ private:
     int32_t m_clipRightMargin;
     double m_nearLimit; // in doubles, so no slider value overflows
     double m_normaliseLimit;
+    GroupTables m_groups;
 };
 
 void Paint(uint8_t* p, uint8_t blue, uint8_t green, uint8_t red)
@@ -112,9 +129,9 @@ void BlendPixel(uint8_t* p, const uint8_t* bg, const KeyAlpha& k)
 }
 
 // The blocks of size B (1, or 2 for a 2 x 2 block whose second row is the row above) whose first
-// pixels are columns xBegin, xBegin + B, ... before xEnd of one row.
+// pixels are columns xBegin, xBegin + B, ... before xEnd of one row, one by one.
 template <int B>
-void KeyRow(const BlockKeyer& keyer, const KeyingSettings& settings, int32_t xBegin, int32_t xEnd,
+void KeyBlocks(const BlockKeyer& keyer, const KeyingSettings& settings, int32_t xBegin, int32_t xEnd,
     uint8_t* row, uint8_t* rowAbove, const uint8_t* bgRow, const uint8_t* bgRowAbove, uint8_t* previousRow)
 {
     const bool markers = settings.showSelectedAreas;
@@ -175,6 +192,40 @@ void KeyRow(const BlockKeyer& keyer, const KeyingSettings& settings, int32_t xBe
                     Paint(q + 3 * i, 255, 0, 0);
             }
         }
+    }
+}
+
+// The blocks of KeyBlocks, whole groups of them decided at once where the group kernels run:
+// plainly screen groups take their background, plainly subject groups stay, the others go
+// block by block. Markers and smoothing always go block by block.
+template <int B>
+void KeyRow(const BlockKeyer& keyer, const KeyingSettings& settings, int32_t xBegin, int32_t xEnd,
+    uint8_t* row, uint8_t* rowAbove, const uint8_t* bgRow, const uint8_t* bgRowAbove, uint8_t* previousRow)
+{
+    const GroupKernels* kernels = ActiveGroupKernels();
+    if (kernels == nullptr || settings.showSelectedAreas || settings.deNoise) {
+        KeyBlocks<B>(keyer, settings, xBegin, xEnd, row, rowAbove, bgRow, bgRowAbove, previousRow);
+        return;
+    }
+    int32_t x = xBegin;
+    while (x + B <= xEnd) {
+        if (x + kGroupPixels > xEnd || !keyer.GroupFits(x)) {
+            KeyBlocks<B>(keyer, settings, x, x + B, row, rowAbove, bgRow, bgRowAbove, previousRow);
+            x += B;
+            continue;
+        }
+        uint8_t* p = row + ptrdiff_t(x) * 3;
+        uint8_t* q = rowAbove + ptrdiff_t(x) * 3;
+        const GroupVerdict verdict
+            = B == 1 ? kernels->pixels(p, keyer.Groups()) : kernels->blocks(p, q, keyer.Groups());
+        if (verdict == GroupVerdict::Screen) {
+            std::memcpy(p, bgRow + ptrdiff_t(x) * 3, kGroupPixels * 3);
+            if constexpr (B == 2)
+                std::memcpy(q, bgRowAbove + ptrdiff_t(x) * 3, kGroupPixels * 3);
+        } else if (verdict == GroupVerdict::Mixed) {
+            KeyBlocks<B>(keyer, settings, x, x + kGroupPixels, row, rowAbove, bgRow, bgRowAbove, previousRow);
+        }
+        x += kGroupPixels;
     }
 }
 

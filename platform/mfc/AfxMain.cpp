@@ -1,0 +1,22 @@
+// The program's entry point: the Qt application, then the application object's InitInstance
+// and, when it asks for one, the event loop.
+#include "platform/mfc/AfxRuntime.h"
+#include "platform/mfc/CWinApp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    AfxStartUserInterface();
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr) {
+        AfxEndUserInterface();
+        return 1;
+    }
+    if (app->InitInstance())
+        QApplication::exec();
+    const int code = app->ExitInstance();
+    AfxEndUserInterface();
+    return code;
+}
