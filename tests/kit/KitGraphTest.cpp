@@ -140,7 +140,11 @@ TEST_F(KitGraphTest, DeviceEnumeratorListsVirtualCameraAmongTheKitsDevicesOnly)
 TEST_F(KitGraphTest, SecondProcessReceivesTheKeyedFramesAtTheOutputSizeMirroredWhenAsked)
 {
     ASSERT_EQ(m_control->SetOutputFormat(80, 40, 25, 0, 1), S_OK);
+    const kit::Picture idle = Snapshot();
     RunKeyingGraph();
+    // The first frame waits for the background picture to be prepared.
+    for (int i = 0; i < 500 && Snapshot().pixels == idle.pixels; ++i)
+        Sleep(20);
     const kit::Picture seen = ReadInOtherProcess();
     ASSERT_EQ(seen.width, 80);
     ASSERT_EQ(seen.height, 40);
