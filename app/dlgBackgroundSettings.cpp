@@ -2,6 +2,7 @@
 
 #include "app/CDSRender.h"
 #include "app/CSettings.h"
+#include "app/SliderPosition.h"
 #include "app/res/Dialog134.h"
 #include "platform/mfc/CFileDialog.h"
 
@@ -82,13 +83,12 @@ BOOL dlgBackgroundSettings::OnInitDialog()
 
 void dlgBackgroundSettings::OnHScroll(UINT code, UINT position, CScrollBar* scrollBar)
 {
-    if (scrollBar != nullptr && (code == TB_PAGEUP || code == TB_PAGEDOWN || code == TB_THUMBTRACK)) {
-        const int id = scrollBar->GetDlgCtrlID();
-        for (const SliderBinding& binding : kSliders) {
-            if (binding.id != id)
-                continue;
-            m_pSettings->*binding.field
-                = code == TB_THUMBTRACK ? static_cast<LONG>(position) : (this->*binding.slider).GetPos();
+    const int id = scrollBar != nullptr ? scrollBar->GetDlgCtrlID() : 0;
+    for (const SliderBinding& binding : kSliders) {
+        if (binding.id != id)
+            continue;
+        if (const std::optional<int> accepted = AcceptedSliderPosition(code, position, this->*binding.slider)) {
+            m_pSettings->*binding.field = *accepted;
             m_pSettings->bBackgroundChanged = 1;
             m_pDSRender->ApplySettings(m_pSettings);
             m_pSettings->Save();
