@@ -6,8 +6,7 @@
 // the same answer for every sample of the group, so the frame comes out the same either way.
 #include <cstdint>
 
-// What the verdicts are computed from: KeyingTables' arrays and the key, for samples without
-// smoothing.
+// What the verdicts are computed from: KeyingTables' arrays and the key.
 struct GroupTables {
     const int32_t* greenLimits; // per green value: reds and blues below it pass the green test
     const double* greenScales; // per green value: keyGreen / (G + 1)
@@ -16,15 +15,28 @@ struct GroupTables {
     double keyBlue;
     double nearLimit2; // (2 * restoreWhite)^2; a group is never screen unless 2 * restoreWhite > 0
     bool screenPossible;
+    bool smoothed; // samples are smoothed with the previous frame and kept in thirds
+};
+
+// The samples of a group in channel steps (KeyingTables), as the pass takes them: eight pixels
+// or four blocks.
+struct GroupSamples {
+    int32_t red[8];
+    int32_t green[8];
+    int32_t blue[8];
 };
 
 enum class GroupVerdict : uint8_t { Mixed, Screen, Subject };
 
 // pixels: the eight pixels from row (reads 28 bytes). blocks: the four 2 x 2 blocks whose lower
-// rows start at row and upper rows at rowAbove (reads 28 bytes of each).
+// rows start at row and upper rows at rowAbove (reads 28 bytes of each). previous: with
+// smoothing, the group's place in the previous frame (reads 28 bytes), which takes the smoothed
+// samples; else nullptr. Both fill samples with the group's samples.
 struct GroupKernels {
-    GroupVerdict (*pixels)(const uint8_t* row, const GroupTables& tables);
-    GroupVerdict (*blocks)(const uint8_t* row, const uint8_t* rowAbove, const GroupTables& tables);
+    GroupVerdict (*pixels)(
+        const uint8_t* row, uint8_t* previous, const GroupTables& tables, GroupSamples& samples);
+    GroupVerdict (*blocks)(const uint8_t* row, const uint8_t* rowAbove, uint8_t* previous,
+        const GroupTables& tables, GroupSamples& samples);
 };
 
 // The kernels this processor runs (AVX2), or nullptr: every sample then takes the per-sample
