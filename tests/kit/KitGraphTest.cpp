@@ -78,7 +78,8 @@ protected:
         ASSERT_EQ(CoCreateInstance(CLSID_KeyingFilter, keying), S_OK);
         // The person is keyed over the default background picture; the filter keeps reading
         // the strings, which live as long as the test.
-        m_background = SysAllocString(TW_DEFAULT_BACKGROUND);
+        if (!m_background)
+            m_background = SysAllocString(TW_DEFAULT_BACKGROUND);
         ASSERT_EQ(keying.As<IIPEffect>()->SetBackground(m_background, m_background, 0, 0, 100, 100, 100), S_OK);
         ASSERT_EQ(m_graph->AddFilter(camera.Get(), L"Source Filter"), S_OK);
         ASSERT_EQ(m_graph->AddFilter(m_renderer.Get(), L"Pellix Renderer Filter"), S_OK);
