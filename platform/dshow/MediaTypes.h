@@ -1,7 +1,7 @@
 #pragma once
 // Media types: the description a pin connection agrees on, and the video format blocks.
 #include "platform/com/Unknown.h"
-#include "platform/user/WindowTypes.h"
+#include "platform/user/WinUser.h"
 
 // The usual layout for subtypes named by a four-character code ("YUY2", "MJPG", ...).
 constexpr GUID FourccSubtype(char a, char b, char c, char d)
@@ -23,6 +23,7 @@ inline constexpr GUID FORMAT_VideoInfo{0x2616c7c5, 0xde38, 0x44e9, {0xa8, 0x69, 
 inline constexpr GUID FORMAT_None{0xeae78a27, 0x59be, 0x401c, {0xbe, 0x83, 0x3b, 0x71, 0x72, 0xd5, 0x8c, 0x12}};
 
 inline constexpr DWORD BI_RGB = 0;
+
 
 struct BITMAPINFOHEADER {
     DWORD biSize;

@@ -4,7 +4,6 @@
 // compare them (a system command masked with 0xFFF0) work unchanged.
 #include "platform/com/ComTypes.h"
 #include "platform/user/WinUser.h"
-#include "platform/user/WindowTypes.h"
 
 #include <cstdint>
 
@@ -126,8 +125,7 @@ inline constexpr UINT SWP_NOZORDER = 0x0004;
 inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
-// Window styles: platform/user/WindowTypes.h.
-inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+// Dialog styles.
 inline constexpr DWORD DS_MODALFRAME = 0x00000080;
 inline constexpr DWORD DS_SETFONT = 0x00000040;
 inline constexpr DWORD DS_SHELLFONT = 0x00000048;
