@@ -78,7 +78,8 @@ protected:
         ASSERT_EQ(CoCreateInstance(CLSID_KeyingFilter, keying), S_OK);
         // The person is keyed over the default background picture; the filter keeps reading
         // the strings, which live as long as the test.
-        m_background = SysAllocString(TW_DEFAULT_BACKGROUND);
+        if (!m_background)
+            m_background = SysAllocString(TW_DEFAULT_BACKGROUND);
         ASSERT_EQ(keying.As<IIPEffect>()->SetBackground(m_background, m_background, 0, 0, 100, 100, 100), S_OK);
         ASSERT_EQ(m_graph->AddFilter(camera.Get(), L"Source Filter"), S_OK);
         ASSERT_EQ(m_graph->AddFilter(m_renderer.Get(), L"Pellix Renderer Filter"), S_OK);
@@ -101,6 +102,17 @@ protected:
         EXPECT_EQ(m_control->SaveSnapshot(path.wstring().c_str()), S_OK);
         EXPECT_EQ(kit::ReadBmp24(path, picture), S_OK);
         return picture;
+    }
+
+    // Waits until the kit shows something other than picture (true), for up to ten seconds.
+    bool WaitForChangeFrom(const kit::Picture& picture)
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (Snapshot().pixels != picture.pixels)
+                return true;
+            Sleep(20);
+        }
+        return false;
     }
 
     // A frame as the probe in another process received it.
@@ -143,8 +155,7 @@ TEST_F(KitGraphTest, SecondProcessReceivesTheKeyedFramesAtTheOutputSizeMirroredW
     const kit::Picture idle = Snapshot();
     RunKeyingGraph();
     // The first frame waits for the background picture to be prepared.
-    for (int i = 0; i < 500 && Snapshot().pixels == idle.pixels; ++i)
-        Sleep(20);
+    ASSERT_TRUE(WaitForChangeFrom(idle));
     const kit::Picture seen = ReadInOtherProcess();
     ASSERT_EQ(seen.width, 80);
     ASSERT_EQ(seen.height, 40);
@@ -172,6 +183,24 @@ TEST_F(KitGraphTest, SecondProcessReceivesTheKeyedFramesAtTheOutputSizeMirroredW
         for (int x = 14; x < 66; ++x)
             differing += pixel(mirrored, x, y) != pixel(seen, 79 - x, y);
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(KitGraphTest, TheSameRendererJoinsOneGraphAfterAnother)
+{
+    ASSERT_EQ(m_control->SetOutputFormat(64, 48, 25, 0, 1), S_OK);
+    const kit::Picture idle = Snapshot();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        RunKeyingGraph();
+        ASSERT_TRUE(WaitForChangeFrom(idle)) << "frames arrive";
+        const kit::Picture keyed = Snapshot();
+        // Torn down as the application does: stopped, the renderer taken out, the graph let go.
+        ASSERT_EQ(m_graph.As<IMediaControl>()->Stop(), S_OK);
+        EXPECT_EQ(Snapshot().pixels, idle.pixels) << "a stopped graph shows the idle picture";
+        ASSERT_EQ(m_graph->RemoveFilter(m_renderer.Get()), S_OK);
+        m_graph.Reset();
+        EXPECT_NE(keyed.pixels, idle.pixels);
+    }
 }
 
 TEST_F(KitGraphTest, ApplicationCountFollowsOtherProgramsAndTheEventFiresWhenOneLeavesOrIsKilled)
