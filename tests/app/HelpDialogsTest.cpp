@@ -69,7 +69,11 @@ public:
     void ReadPage()
     {
         View()->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-            [this](const QVariant& text) { bodyText = text.toString(); });
+            [this](const QVariant& text) {
+                // Answers still pending when the page goes come back empty.
+                if (text.isValid())
+                    bodyText = text.toString();
+            });
         title = View()->title();
     }
     void Click(const char* id)
