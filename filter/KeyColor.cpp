@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -18,32 +19,14 @@ constexpr int32_t kLastSaturationBin = 199;
 constexpr double kFallbackSaturationBin = 127;
 constexpr double kFallbackGreen = 140;
 
-struct HueSaturation {
+// A grid sample whose green leads red and blue (and exceeds 30): the only samples any of the
+// three passes keeps. Its hue and saturation are worked out once for all three.
+struct GreenSample {
     double hue;
     double saturation;
+    uint8_t green;
+    bool clearlyGreen; // green beats red and blue by more than 10: passes 1 and 2 keep it
 };
-
-// HSV of a colour whose green is the strict maximum (every sample converted here is one), scaled
-// so its largest channel is 255; its hue lies in the green sector, strictly between 60 and 180.
-HueSaturation GreenSectorHsv(double red, double green, double blue)
-{
-    const double largest = std::max({red, green, blue});
-    const double r = red * 255 / largest;
-    const double g = green * 255 / largest;
-    const double b = blue * 255 / largest;
-    const double delta = g - std::min(r, b);
-    return {120 + 60 * (b - r) / delta, delta / g};
-}
-
-// Green beats red and blue by more than 10 in raw values (2550 / M after the scaling).
-bool ClearlyGreen(double red, double green, double blue)
-{
-    const double largest = std::max({red, green, blue});
-    const double r = red * 255 / largest;
-    const double g = green * 255 / largest;
-    const double b = blue * 255 / largest;
-    return green > kMinGreen && g > b + 2550 / largest && g > r + 2550 / largest;
-}
 
 double AtLeastOne(uint8_t channel)
 {
@@ -55,15 +38,28 @@ bool NearHue(double hue, double peakHue)
     return std::abs(static_cast<int32_t>(hue) - static_cast<int32_t>(peakHue)) < kHueWindow;
 }
 
-// Calls visit(blue, green, red) for every sample of the 10-pixel grid.
-template <typename Visit>
-void ForEachSample(const uint8_t* frame, int32_t width, int32_t height, int32_t stride, Visit visit)
+// The samples of the 10-pixel grid whose green leads, in grid order. A sample whose green does
+// not lead can never be clearly green: its scaled green is not above the leading channel.
+void CollectGreenSamples(
+    const uint8_t* frame, int32_t width, int32_t height, int32_t stride, std::vector<GreenSample>& samples)
 {
     for (int32_t y = 0; y < height; y += kGridStep) {
         const uint8_t* row = frame + static_cast<ptrdiff_t>(y) * stride;
         for (int32_t x = 0; x < width; x += kGridStep) {
             const uint8_t* pixel = row + static_cast<ptrdiff_t>(x) * 3;
-            visit(pixel[0], pixel[1], pixel[2]);
+            const uint8_t g = pixel[1];
+            const double red = AtLeastOne(pixel[2]), blue = AtLeastOne(pixel[0]);
+            if (!(g > kMinGreen && g > blue && g > red))
+                continue;
+            // Scaled so the largest channel (green) is 255; the hue lies in the green sector,
+            // strictly between 60 and 180.
+            const double green = g;
+            const double r = red * 255 / green;
+            const double gs = green * 255 / green;
+            const double b = blue * 255 / green;
+            const double delta = gs - std::min(r, b);
+            const bool clearlyGreen = gs > b + 2550 / green && gs > r + 2550 / green;
+            samples.push_back({120 + 60 * (b - r) / delta, delta / gs, g, clearlyGreen});
         }
     }
 }
@@ -87,43 +83,35 @@ double PeakBin(const std::array<int32_t, 512>& bins, int32_t first, int32_t last
 
 KeyColor EstimateKeyColor(const uint8_t* frame, int32_t width, int32_t height, int32_t stride)
 {
+    std::vector<GreenSample> samples;
+    if (width > 0 && height > 0)
+        samples.reserve(size_t((width + kGridStep - 1) / kGridStep) * size_t((height + kGridStep - 1) / kGridStep));
+    CollectGreenSamples(frame, width, height, stride, samples);
     std::array<int32_t, 512> bins {};
 
-    ForEachSample(frame, width, height, stride, [&](uint8_t b, uint8_t g, uint8_t r) {
-        const double red = AtLeastOne(r), green = AtLeastOne(g), blue = AtLeastOne(b);
-        if (!ClearlyGreen(red, green, blue))
-            return;
-        const HueSaturation hsv = GreenSectorHsv(red, green, blue);
-        if (hsv.saturation > kMinSaturation)
-            ++bins[static_cast<int32_t>(hsv.hue)];
-    });
+    for (const GreenSample& s : samples) {
+        if (s.clearlyGreen && s.saturation > kMinSaturation)
+            ++bins[static_cast<int32_t>(s.hue)];
+    }
     const double peakHue = PeakBin(bins, 0, kHueBins - 1, kFallbackHue);
 
     bins.fill(0);
-    ForEachSample(frame, width, height, stride, [&](uint8_t b, uint8_t g, uint8_t r) {
-        const double red = AtLeastOne(r), green = AtLeastOne(g), blue = AtLeastOne(b);
-        if (!ClearlyGreen(red, green, blue))
-            return;
-        const HueSaturation hsv = GreenSectorHsv(red, green, blue);
-        if (NearHue(hsv.hue, peakHue) && hsv.saturation > kMinSaturation)
-            ++bins[static_cast<int32_t>(200 * hsv.saturation)];
-    });
+    for (const GreenSample& s : samples) {
+        if (s.clearlyGreen && NearHue(s.hue, peakHue) && s.saturation > kMinSaturation)
+            ++bins[static_cast<int32_t>(200 * s.saturation)];
+    }
     const double saturation
         = PeakBin(bins, kFirstSaturationBin, kLastSaturationBin, kFallbackSaturationBin) / 200;
 
     // The brightness pass keeps every sample whose green leads, with no margin of 10.
     double greenSum = 0;
     int32_t count = 0;
-    ForEachSample(frame, width, height, stride, [&](uint8_t b, uint8_t g, uint8_t r) {
-        const double red = AtLeastOne(r), blue = AtLeastOne(b);
-        if (!(g > kMinGreen && g > blue && g > red))
-            return;
-        const HueSaturation hsv = GreenSectorHsv(red, g, blue);
-        if (NearHue(hsv.hue, peakHue) && hsv.saturation > kMinSaturation) {
-            greenSum += g;
+    for (const GreenSample& s : samples) {
+        if (NearHue(s.hue, peakHue) && s.saturation > kMinSaturation) {
+            greenSum += s.green;
             ++count;
         }
-    });
+    }
     const double value = count > 0 ? greenSum / count : kFallbackGreen;
 
     KeyColor key {0, value, 0};

@@ -53,12 +53,16 @@ void KeyingTables::Follow(const KeyColor& key, const KeyingSettings& settings)
                         failing = middle;
                 }
             }
-            m_greenLimits[size_t(g)] = int16_t(passing);
+            m_greenLimits[size_t(g)] = passing;
         }
     }
     if (keyChanged) {
-        for (int32_t g = 0; g <= last; ++g)
+        m_lastNormalisedGreen = -1;
+        for (int32_t g = 0; g <= last; ++g) {
             m_greenScales[size_t(g)] = key.keyGreen / (Value(g) + 1);
+            if (Value(g) <= key.keyGreen + 40)
+                m_lastNormalisedGreen = g;
+        }
     }
     if (alphasChanged)
         ForgetAlphas();

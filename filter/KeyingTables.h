@@ -39,6 +39,14 @@ public:
     // quotient the normalisation divides out.
     double GreenScale(int32_t greenStep) const { return m_greenScales[size_t(greenStep)]; }
 
+    // The greens (in steps) up to which the distance test first brings a sample to the key's
+    // brightness: the last with G <= keyGreen + 40, or -1.
+    int32_t LastNormalisedGreen() const { return m_lastNormalisedGreen; }
+
+    // The tables whole, per green step, for the vector kernels.
+    const int32_t* GreenLimits() const { return m_greenLimits.data(); }
+    const double* GreenScales() const { return m_greenScales.data(); }
+
     // The key alpha of the sample with channel steps red, green, blue.
     const KeyAlpha& Alpha(int32_t red, int32_t green, int32_t blue);
 
@@ -56,7 +64,8 @@ private:
     KeyingSettings m_settings;
     bool m_followed = false;
     std::array<double, kSampleSteps> m_values {};
-    std::array<int16_t, kSampleSteps> m_greenLimits {};
+    std::array<int32_t, kSampleSteps> m_greenLimits {};
+    int32_t m_lastNormalisedGreen = -1;
     std::array<double, kSampleSteps> m_greenScales {};
     std::unique_ptr<Entry[]> m_alphas; // direct-mapped by code, allocated at the first alpha
     uint32_t m_generation = 1;

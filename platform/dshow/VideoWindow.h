@@ -30,3 +30,12 @@ struct IVideoWindow : IUnknown {
     virtual HRESULT put_Owner(OAHWND owner) = 0;
 };
 TW_INTERFACE_ID(IVideoWindow, IID_IVideoWindow);
+
+inline constexpr IID IID_IQualProp{0x5c2a9f31, 0x7d4e, 0x4b18, {0x8e, 0x06, 0x3f, 0xa1, 0x27, 0x9c, 0x5d, 0x42}};
+
+// What a renderer says of its own work. [any thread]
+struct IQualProp : IUnknown {
+    // Frames received since the renderer was created.
+    virtual HRESULT get_FramesDrawn(int* frames) = 0;
+};
+TW_INTERFACE_ID(IQualProp, IID_IQualProp);

@@ -1,6 +1,7 @@
 #include "platform/dshow/graph/FilterGraph.h"
 
 #include "platform/dshow/DshowResults.h"
+#include "platform/dshow/VideoWindow.h"
 #include "platform/dshow/graph/PinQueries.h"
 #include "platform/dshow/graph/SystemClock.h"
 #include "platform/strmbase/CEnumReferences.h"
@@ -87,7 +88,28 @@ HRESULT FilterGraph::NonDelegatingQueryInterface(REFIID riid, void** ppv)
         return GetInterface(static_cast<IMediaPosition*>(this), ppv);
     if (riid == IID_IMediaEventSink)
         return GetInterface(static_cast<IMediaEventSink*>(this), ppv);
+    if (riid == IID_IVideoWindow)
+        return QueryFilters(riid, ppv);
     return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT FilterGraph::QueryFilters(REFIID riid, void** ppv)
+{
+    *ppv = nullptr;
+    std::vector<ComPtr<IBaseFilter>> filters;
+    {
+        const Operation operation(*this);
+        if (!operation)
+            return VFW_E_WRONG_STATE;
+        for (const Member& member : m_filters)
+            filters.push_back(member.filter);
+    }
+    // Asked without the lock: a filter answers for itself alone.
+    for (const ComPtr<IBaseFilter>& filter : filters) {
+        if (SUCCEEDED(filter->QueryInterface(riid, ppv)))
+            return S_OK;
+    }
+    return E_NOINTERFACE;
 }
 
 bool FilterGraph::Contains(IBaseFilter* filter) const

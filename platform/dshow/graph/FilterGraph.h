@@ -32,7 +32,8 @@ public:
     // (CLASS_E_NOAGGREGATION).
     static CUnknown* CreateInstance(IUnknown* outer, HRESULT* hr);
 
-    // Any thread.
+    // Any thread. The graph's own interfaces, and the video window of the first filter that has
+    // one.
     DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
@@ -109,6 +110,8 @@ private:
 
     // The members in order: every filter after all filters it delivers to (downstream first).
     std::vector<ComPtr<IBaseFilter>> DownstreamFirst() const;
+    // The interface from the first filter, in the graph's order, that answers it.
+    HRESULT QueryFilters(REFIID riid, void** ppv);
     bool Contains(IBaseFilter* filter) const;
     bool NameInUse(const std::wstring& name) const;
     std::wstring UniqueName(LPCWSTR wanted, bool& renamed) const;

@@ -1,6 +1,7 @@
 // The optimised keying pass against the plain reference, bit for bit, on realistic scenes,
 // random frames and frames built around the close calls of its two tests.
 #include "filter/KeyColor.h"
+#include "filter/KeyingGroups.h"
 #include "filter/KeyingPass.h"
 #include "filter/KeyingSetup.h"
 #include "tests/filter/keying/GreenScreenScene.h"
@@ -23,6 +24,8 @@ const Variant kVariants[] = {
     {30, 45, 100, 5, 95, true, true},
     {5, 0, 20, 0, 100, false, false},
     {60, 1000, 70, 0, 100, true, false},
+    {0, 2, 0, 10, 80, false, false},
+    {60, 1000, 70, 0, 100, false, false},
 };
 
 // Keys `frames` successive frames (each a variation of the scene) with both passes and expects
@@ -57,10 +60,16 @@ void ExpectSameAsReference(
     }
 }
 
+// Both with the group kernels (where the processor has them) and with the per-sample rules alone.
 void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, const Variant& v, int frames)
 {
-    KeyingTables tables;
-    ExpectSameAsReference(scene, key, v, frames, tables);
+    for (const bool groups : {true, false}) {
+        SCOPED_TRACE(groups ? "group kernels" : "per sample");
+        UseGroupKernels(groups);
+        KeyingTables tables;
+        ExpectSameAsReference(scene, key, v, frames, tables);
+    }
+    UseGroupKernels(true);
 }
 
 TEST(KeyingPassDifferential, RealisticScenes)
@@ -199,7 +208,7 @@ TEST(KeyingPassDifferential, CloseCalls)
         for (int32_t x = 0; x < scene.width; ++x) {
             uint8_t* p = &scene.frame[(size_t(y) * scene.width + x) * 3];
             p[0] = uint8_t(60 + x % 41 - 20);
-            p[1] = uint8_t(140 + y * 2);
+            p[1] = uint8_t(200 + y); // across keyGreen + 40, where the normalisation stops
             p[2] = uint8_t(40 + x / 41 - 20);
         }
     }

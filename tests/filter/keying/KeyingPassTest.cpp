@@ -169,6 +169,29 @@ TEST_F(KeyingPassFixture, DecisionsAndMarkers)
     }
 }
 
+// Clip columns show the background whatever the colour and wherever the margins end, in
+// single pixels and in 2 x 2 blocks (where a block's first column decides).
+TEST_F(KeyingPassFixture, ClipColumnsShowTheBackgroundWhereverTheMarginsEnd)
+{
+    for (const int32_t blockSize : {1, 2}) {
+        for (int32_t left = 0; left <= 11; ++left) {
+            for (int32_t right = 0; right <= 11; ++right) {
+                SCOPED_TRACE(std::to_string(blockSize) + ": " + std::to_string(left) + ", " + std::to_string(right));
+                Init(40, 2, kRed);
+                m_state.blockSize = blockSize;
+                m_state.clipLeftMargin = left;
+                m_state.clipRightMargin = right;
+                ASSERT_TRUE(Key());
+                for (int32_t x = 0; x < 40; ++x) {
+                    const int32_t first = x - x % blockSize;
+                    const bool clip = first < left || first > 40 - right;
+                    ASSERT_EQ(At(x, 1), clip ? BackgroundAt(x, 1) : kRed) << x;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(KeyingPassFixture, WideFramesKeyTwoByTwoBlocksAndTheOddEdgesPixelByPixel)
 {
     Init(5, 5, kKeyRounded);

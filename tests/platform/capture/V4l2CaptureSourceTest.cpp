@@ -6,6 +6,8 @@
 #include "platform/com/ComApi.h"
 #include "tests/platform/capture/EventRecordingGraph.h"
 #include "tests/platform/capture/FakeV4l2Device.h"
+#include "tests/support/ServerEnvironment.h"
+#include "tests/support/filters/GraphConformance.h"
 #include "tests/support/filters/RecordingSink.h"
 
 #include <cerrno>
@@ -303,6 +305,56 @@ TEST_F(WebcamStreamTest, AVanishingDeviceEndsTheStreamWithErrorEvents)
     EXPECT_EQ(events[0].code, EC_ERRORABORT);
     EXPECT_TRUE(FAILED(static_cast<HRESULT>(events[0].param1)));
     EXPECT_EQ(webcam.filter->Stop(), S_OK);
+}
+
+class WebcamGraphTest : public testsupport::ServerEnvironment {
+protected:
+    WebcamGraphTest()
+        : ServerEnvironment({TW_GRAPH_SERVER})
+    {
+    }
+};
+
+TEST_F(WebcamGraphTest, ConformsInAGraphStampingDriverFramesAFrameApart)
+{
+    Webcam webcam = MakeFilter();
+    ComPtr<IGraphBuilder> graph;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, graph), S_OK);
+    RecordingSinkOptions yuy2;
+    yuy2.accepts = [](const CMediaType& type) { return type.subtype == MEDIASUBTYPE_YUY2; };
+    ComPtr<RecordingSink> sink = RecordingSink::Create(std::move(yuy2));
+    ASSERT_EQ(graph->AddFilter(webcam.filter.Get(), L"Source Filter"), S_OK);
+    ASSERT_EQ(graph->AddFilter(sink.Get(), L"Sink"), S_OK);
+    const std::vector<CMediaType> types = OfferedTypes(webcam.source->GetPin(0));
+    ASSERT_EQ(ComPtr<IPin>::AddRef(webcam.source->GetPin(0))
+                  .As<IAMStreamConfig>()
+                  ->SetFormat(const_cast<CMediaType*>(&types[2])),
+        S_OK); // YUY2 8 x 4
+    const auto frame = [](size_t index) {
+        std::vector<uint8_t> bytes(8 * 4 * 2);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(i + index * 7);
+        return bytes;
+    };
+    testfilters::CheckGraphConformance(
+        graph.Get(), webcam.source->GetPin(0), *sink.Get(), 3,
+        [&](const std::vector<testfilters::ReceivedSample>& run) {
+            ASSERT_EQ(run.size(), 3u);
+            for (size_t i = 0; i < run.size(); ++i) {
+                const testfilters::ReceivedSample& s = run[i];
+                SCOPED_TRACE(i);
+                EXPECT_EQ(s.bytes, frame(i));
+                EXPECT_EQ(s.timeResult, S_OK);
+                EXPECT_EQ(s.stop - s.start, 333'333);
+                if (i > 0)
+                    EXPECT_EQ(s.start - run[i - 1].start, 100'000) << "the driver's stamps 10 ms apart";
+                EXPECT_TRUE(s.syncPoint);
+                EXPECT_FALSE(s.preroll);
+            }
+        },
+        [&](size_t index) {
+            Push(*webcam.device, frame(index), {5, static_cast<suseconds_t>(10'000 * index)});
+        });
 }
 
 } // namespace

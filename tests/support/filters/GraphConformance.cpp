@@ -30,7 +30,8 @@ void ExpectOneTypeOnBothSides(IPin* input)
     EXPECT_TRUE(received == sent);
 }
 
-std::vector<ReceivedSample> RunOnce(IGraphBuilder* graph, IPin* input, RecordingSink& sink, size_t frames)
+std::vector<ReceivedSample> RunOnce(
+    IGraphBuilder* graph, IPin* input, RecordingSink& sink, size_t frames, const FrameFeed& feed)
 {
     ComPtr<IMediaControl> control;
     EXPECT_EQ(QueryTo(graph, control), S_OK);
@@ -39,6 +40,8 @@ std::vector<ReceivedSample> RunOnce(IGraphBuilder* graph, IPin* input, Recording
     ExpectEveryFilterIn(graph, State_Paused);
     EXPECT_TRUE(SUCCEEDED(control->Run()));
     ExpectEveryFilterIn(graph, State_Running);
+    for (size_t index = 0; feed && index < frames; ++index)
+        feed(index);
     EXPECT_TRUE(sink.WaitForSamples(before + frames));
     EXPECT_EQ(input->Disconnect(), VFW_E_NOT_STOPPED);
     EXPECT_EQ(graph->Reconnect(input), VFW_E_NOT_STOPPED);
@@ -51,21 +54,21 @@ std::vector<ReceivedSample> RunOnce(IGraphBuilder* graph, IPin* input, Recording
 
 } // namespace
 
-void CheckGraphConformance(
-    IGraphBuilder* graph, IPin* output, RecordingSink& sink, size_t framesPerRun, const RunExpectation& expectRun)
+void CheckGraphConformance(IGraphBuilder* graph, IPin* output, RecordingSink& sink, size_t framesPerRun,
+    const RunExpectation& expectRun, const FrameFeed& feed)
 {
     IPin* input = sink.InputPin();
     ASSERT_EQ(graph->Connect(output, input), S_OK);
     ExpectOneTypeOnBothSides(input);
     {
         SCOPED_TRACE("first run");
-        expectRun(RunOnce(graph, input, sink, framesPerRun));
+        expectRun(RunOnce(graph, input, sink, framesPerRun, feed));
     }
     ASSERT_EQ(graph->Reconnect(input), S_OK);
     ExpectOneTypeOnBothSides(input);
     {
         SCOPED_TRACE("run after Reconnect");
-        expectRun(RunOnce(graph, input, sink, framesPerRun));
+        expectRun(RunOnce(graph, input, sink, framesPerRun, feed));
     }
 }
 

@@ -14,10 +14,13 @@
 namespace testfilters {
 
 using RunExpectation = std::function<void(const std::vector<ReceivedSample>& run)>;
+// Gives the source frame number index of a run, for sources fed by the test.
+using FrameFeed = std::function<void(size_t index)>;
 
-// framesPerRun: how many samples a run waits for before the graph stops.
+// framesPerRun: how many samples a run waits for before the graph stops. feed, when given, is
+// called for each of them once the graph runs.
 void CheckGraphConformance(IGraphBuilder* graph, IPin* output, RecordingSink& sink, size_t framesPerRun,
-    const RunExpectation& expectRun);
+    const RunExpectation& expectRun, const FrameFeed& feed = {});
 
 // The frames of the test push source as it sent them: pattern bytes, times, media times,
 // sync points and the one discontinuity, nothing else.

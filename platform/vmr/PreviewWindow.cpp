@@ -1,0 +1,101 @@
+#include "platform/vmr/PreviewWindow.h"
+
+#include "platform/dshow/VideoWindow.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QPainter>
+#include <QTimerEvent>
+
+namespace vmr {
+
+namespace {
+
+// Fast enough for any camera's frame rate; an idle tick only takes a lock.
+constexpr int kTickMilliseconds = 10;
+
+} // namespace
+
+PreviewWindow::PreviewWindow(std::shared_ptr<LatestFrame> frames)
+    : QWidget(nullptr, Qt::Window)
+    , m_frames(std::move(frames))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    SetStyle(WS_CAPTION | WS_SYSMENU);
+}
+
+void PreviewWindow::SetStyle(LONG style)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    if (style & WS_CAPTION)
+        flags |= Qt::WindowTitleHint;
+    m_closeBox = (style & WS_SYSMENU) != 0;
+    if (m_closeBox)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (flags != windowFlags()) {
+        // Changing the flags hides a shown window; it is shown again as it was.
+        setWindowFlags(flags);
+        UpdateShown();
+    }
+    if (style & WS_VISIBLE)
+        SetWanted(true);
+}
+
+void PreviewWindow::SetWanted(bool visible)
+{
+    m_wanted = visible;
+    UpdateShown();
+}
+
+void PreviewWindow::SetRunning()
+{
+    m_running = true;
+    UpdateShown();
+}
+
+void PreviewWindow::UpdateShown()
+{
+    const bool shown = m_wanted && m_running;
+    setVisible(shown);
+    if (shown)
+        m_tick.start(kTickMilliseconds, Qt::PreciseTimer, this);
+    else
+        m_tick.stop();
+}
+
+void PreviewWindow::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_tick.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    if (m_frames->Take(m_frame))
+        update();
+}
+
+void PreviewWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const FrameLayout& layout = m_frame.layout;
+    if (m_frame.bytes.empty()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    const QImage picture(m_frame.bytes.data(), layout.width, layout.height, layout.stride,
+        layout.bytesPerPixel == 4 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+    if (layout.bottomUp) {
+        painter.translate(0, height());
+        painter.scale(1, -1);
+    }
+    painter.drawImage(rect(), picture);
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closeBox)
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace vmr

@@ -1,0 +1,65 @@
+#pragma once
+// The preview renderer (CLSID_VideoMixingRenderer9): one input pin "VMR Input0" taking
+// uncompressed RGB24 or RGB32 video, and a window of its own controlled through IVideoWindow.
+// Frames reach the window on the user-interface thread, latest only; no widget is touched from
+// a streaming thread, and a streaming thread posts nothing to the user-interface thread. Without a Qt widget application on the creating thread (tests, tools)
+// the renderer has no window: it connects, runs and counts its frames all the same.
+#include "platform/dshow/VideoWindow.h"
+#include "platform/strmbase/CBaseFilter.h"
+#include "platform/vmr/LatestFrame.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
+
+namespace vmr {
+
+class PreviewWindow;
+class VmrInputPin;
+
+class VideoMixingRenderer final : public CBaseFilter, public IVideoWindow, public IQualProp {
+public:
+    static CUnknown* CreateInstance(IUnknown* outer, HRESULT* hr);
+    ~VideoMixingRenderer() override;
+
+    // [any thread]
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+    int GetPinCount() override { return 1; }
+    CBasePin* GetPin(int index) override;
+
+    // The window shows from the first run on. [control thread]
+    HRESULT Run(REFERENCE_TIME start) override;
+
+    // IVideoWindow. [user-interface thread]
+    HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
+    HRESULT put_Caption(BSTR caption) override;
+    HRESULT put_WindowStyle(LONG style) override;
+    HRESULT put_Visible(LONG visible) override;
+    HRESULT put_Owner(OAHWND owner) override;
+
+    // IQualProp. [any thread]
+    HRESULT get_FramesDrawn(int* frames) override;
+
+    // One frame from the input pin. [streaming thread]
+    void Render(const FrameLayout& layout, const uint8_t* bytes, size_t size);
+
+private:
+    VideoMixingRenderer(IUnknown* outer, HRESULT* hr);
+    // Runs action with the window on the window's thread: at once when called there, else
+    // queued, and dropped if the window is gone by then.
+    template <class Action>
+    void WithWindow(Action action);
+
+    CCritSec m_lock;
+    std::unique_ptr<VmrInputPin> m_pin;
+    // Made on the user-interface thread with the renderer and deleted there; only that thread
+    // touches it. m_hasWindow says, for every thread, whether there is one.
+    QPointer<PreviewWindow> m_window;
+    bool m_hasWindow = false;
+    const std::shared_ptr<LatestFrame> m_frames = std::make_shared<LatestFrame>();
+    std::atomic<int> m_framesDrawn {0};
+};
+
+} // namespace vmr

@@ -1,0 +1,205 @@
+// The preview renderer in a graph fed by a push source: its pin, its window control, the
+// window it shows under Qt's offscreen platform, and its frame count without a window.
+#include "platform/vmr/VideoMixingRenderer.h"
+
+#include "platform/com/ComApi.h"
+#include "platform/dshow/Graph.h"
+#include "tests/support/ServerEnvironment.h"
+#include "tests/support/filters/TestPushSource.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using testfilters::TestPushSource;
+using testfilters::TestSourceOptions;
+
+constexpr LONG kWidth = 64;
+constexpr LONG kHeight = 48;
+
+// Frame index: the picture's top half blue, its bottom half red, green the frame's index.
+void FillHalves(int index, BYTE* frame)
+{
+    for (LONG y = 0; y < kHeight; ++y) {
+        const bool bottom = y < kHeight / 2; // bottom-up rows
+        for (LONG x = 0; x < kWidth; ++x) {
+            BYTE* pixel = frame + (y * kWidth + x) * 3;
+            pixel[0] = bottom ? 0 : 255;
+            pixel[1] = static_cast<BYTE>(index);
+            pixel[2] = bottom ? 255 : 0;
+        }
+    }
+}
+
+class VideoMixingRendererTest : public testsupport::ServerEnvironment {
+protected:
+    VideoMixingRendererTest()
+        : ServerEnvironment({TW_GRAPH_SERVER})
+    {
+    }
+    void TearDown() override
+    {
+        if (m_graph)
+            m_graph.As<IMediaControl>()->Stop();
+        m_graph.Reset();
+        m_renderer.Reset();
+        m_source.Reset();
+        m_application.reset();
+        ServerEnvironment::TearDown();
+    }
+
+    void StartApplication()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_application = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+
+    // Push source -> renderer in a graph, connected, not yet run.
+    void Build(int frames)
+    {
+        HRESULT hr = S_OK;
+        CUnknown* renderer = vmr::VideoMixingRenderer::CreateInstance(nullptr, &hr);
+        ASSERT_EQ(hr, S_OK);
+        ASSERT_EQ(renderer->NonDelegatingQueryInterface(IID_IBaseFilter, m_renderer.ReceiveVoid()), S_OK);
+        TestSourceOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.frameCount = frames;
+        options.fill = FillHalves;
+        m_source = TestPushSource::Create(options);
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
+        ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source"), S_OK);
+        ASSERT_EQ(m_graph->AddFilter(m_renderer.Get(), L"Video Renderer2"), S_OK);
+        ComPtr<IPin> input;
+        ASSERT_EQ(m_renderer->FindPin(L"VMR Input0", input.Receive()), S_OK);
+        ASSERT_EQ(m_graph->ConnectDirect(m_source->OutputPin(), input.Get(), nullptr), S_OK);
+    }
+    void RunToTheEnd()
+    {
+        ASSERT_TRUE(SUCCEEDED(m_graph.As<IMediaControl>()->Run()));
+        ASSERT_TRUE(m_source->WaitForStreamingEnd());
+    }
+    int FramesDrawn()
+    {
+        int frames = -1;
+        m_renderer.As<IQualProp>()->get_FramesDrawn(&frames);
+        return frames;
+    }
+    // Lets the user-interface thread work until the window's picture at point is not black.
+    static QImage PumpUntilPainted(QWidget* window, QPoint point)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        QImage shown;
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            shown = window->grab().toImage();
+        } while (shown.pixelColor(point) == QColor(Qt::black) && std::chrono::steady_clock::now() < deadline);
+        return shown;
+    }
+    static QWidget* PreviewWindow()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return windows.size() == 1 ? windows[0] : nullptr;
+    }
+
+    int m_argc = 1;
+    char m_name[16] = "vmr_test";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_application;
+    ComPtr<IGraphBuilder> m_graph;
+    ComPtr<TestPushSource> m_source;
+    ComPtr<IBaseFilter> m_renderer;
+};
+
+TEST_F(VideoMixingRendererTest, WithoutAWidgetApplicationItConnectsRunsAndCounts)
+{
+    Build(12);
+    RunToTheEnd();
+    EXPECT_EQ(FramesDrawn(), 12);
+    // The window control answers, through the graph too, with no window behind it.
+    const auto window = m_graph.As<IVideoWindow>();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->SetWindowPosition(0, 0, 100, 50), S_OK);
+    EXPECT_EQ(window->put_Visible(OATRUE), S_OK);
+}
+
+TEST_F(VideoMixingRendererTest, ThePinTakesUncompressedRgbVideoOnly)
+{
+    Build(0);
+    ComPtr<IPin> input;
+    ASSERT_EQ(m_renderer->FindPin(L"VMR Input0", input.Receive()), S_OK);
+    AM_MEDIA_TYPE type {};
+    ASSERT_EQ(input->ConnectionMediaType(&type), S_OK);
+    EXPECT_EQ(input->QueryAccept(&type), S_OK);
+    auto* info = reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat);
+    const GUID subtype = type.subtype;
+    type.subtype = MEDIASUBTYPE_YUY2;
+    EXPECT_EQ(input->QueryAccept(&type), S_FALSE);
+    type.subtype = subtype;
+    info->bmiHeader.biWidth = 0;
+    EXPECT_EQ(input->QueryAccept(&type), S_FALSE);
+    FreeMediaType(type);
+}
+
+TEST_F(VideoMixingRendererTest, TheWindowShowsOnceTheGraphRunsWithTheLatestFrameScaledIntoIt)
+{
+    StartApplication();
+    Build(30);
+    const auto control = m_graph.As<IVideoWindow>();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->SetWindowPosition(10, 20, 320, 200), S_OK);
+    EXPECT_EQ(control->SetWindowPosition(0, 0, 0, 200), E_INVALIDARG);
+    BSTR caption = SysAllocString(L"Preview Window");
+    EXPECT_EQ(control->put_Caption(caption), S_OK);
+    SysFreeString(caption);
+    EXPECT_EQ(control->put_WindowStyle(static_cast<LONG>(0x90C000C0u)), S_OK);
+    EXPECT_EQ(control->put_Owner(0), S_OK);
+
+    QWidget* window = PreviewWindow();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible()) << "nothing shows before the graph runs";
+    EXPECT_EQ(window->windowTitle(), "Preview Window");
+    EXPECT_EQ(window->size(), QSize(320, 200));
+    EXPECT_EQ(window->pos(), QPoint(10, 20));
+    EXPECT_FALSE(window->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowTitleHint);
+
+    // All frames arrive while the user-interface thread is busy; it then shows the last.
+    RunToTheEnd();
+    EXPECT_EQ(FramesDrawn(), 30);
+    const QImage shown = PumpUntilPainted(window, {160, 20});
+    EXPECT_TRUE(window->isVisible());
+    std::filesystem::create_directories(TW_PICTURE_FOLDER);
+    shown.save(QString(TW_PICTURE_FOLDER) + "/vmr_preview_window.png");
+    EXPECT_EQ(shown.pixelColor(160, 20), QColor(0, 29, 255)) << "the picture's top is blue";
+    EXPECT_EQ(shown.pixelColor(160, 180), QColor(255, 29, 0)) << "its bottom red";
+
+    // Without a system menu the window cannot be closed by the user.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_EQ(control->put_Visible(OAFALSE), S_OK);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(VideoMixingRendererTest, ARendererReleasedWithoutRunningShowsNothingAndLeavesNoWindow)
+{
+    StartApplication();
+    Build(0);
+    m_graph.As<IVideoWindow>()->put_WindowStyle(static_cast<LONG>(0x90C000C0u));
+    EXPECT_FALSE(PreviewWindow()->isVisible());
+    m_graph.Reset();
+    m_renderer.Reset();
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+} // namespace
