@@ -136,6 +136,16 @@ TEST_F(MainDialogTest, EveryWayOutEndsTheDialogAndReleasesEverything)
         EXPECT_FALSE(Dialog().m_pRenderer) << way.name;
         EXPECT_EQ(Dialog().m_gdiplusToken, 0u) << way.name;
     }
+
+    // The application object runs the dialog and ends the program without an event loop.
+    Script script;
+    Started(script);
+    script.Then([] { Click(*ActiveDialog(), IDOK); });
+    script.Start();
+    EXPECT_FALSE(m_app->InitInstance());
+    CoUninitialize();
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
 }
 
 TEST_F(MainDialogTest, StartUpSelectsTheSavedWebcamAndSize)
