@@ -91,8 +91,11 @@ private:
     // The webcam entry of the selected item of list 1014; null when none is selected or the
     // entry is gone.
     CDeviceEnumerator::CDevice* SelectedWebcam() const;
-    // A settings button's common steps; false when the button is to do nothing.
-    bool PrepareSettingsDialog();
+    bool SettingsDialogsAvailable() const;
+    // A settings button: tells the kit the output size again and runs the dialog on the
+    // running graph and the record.
+    template <class SettingsDialog>
+    void RunSettingsDialog();
     // A preview button: rebuilds the graph with or without the preview.
     void SwitchPreview(bool open);
 };

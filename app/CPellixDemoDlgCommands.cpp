@@ -1,33 +1,46 @@
 // The commands of the main dialog's controls.
 #include "app/CPellixDemoDlg.h"
 
-bool CPellixDemoDlg::PrepareSettingsDialog()
+#include "app/WebcamSettings.h"
+#include "app/dlgBackgroundSettings.h"
+#include "app/dlgMessageSettings.h"
+
+// The settings dialogs work on a built graph: after a failure, or with no size to offer,
+// the buttons do nothing.
+bool CPellixDemoDlg::SettingsDialogsAvailable() const
 {
-    if (m_bWebcamFailed || m_bNoOutputSizes)
-        return false;
-    ApplyOutputSize();
-    return true;
+    return !m_bWebcamFailed && !m_bNoOutputSizes && m_comboOutputFormat.GetCurSel() != CB_ERR;
 }
 
-// The three settings dialogs come with their own templates; until then the buttons only tell
-// the kit the output size again.
+template <class SettingsDialog>
+void CPellixDemoDlg::RunSettingsDialog()
+{
+    if (!SettingsDialogsAvailable())
+        return;
+    ApplyOutputSize();
+    SettingsDialog dialog;
+    dialog.m_pDSRender = &m_dsRender;
+    dialog.m_pSettings = &m_settings;
+    dialog.DoModal();
+}
+
 void CPellixDemoDlg::OnBnClickedWebcamSettings()
 {
-    PrepareSettingsDialog();
+    RunSettingsDialog<WebcamSettings>();
 }
 
 void CPellixDemoDlg::OnBnClickedBackgroundSettings()
 {
-    if (m_bWebcamFailed || m_bNoOutputSizes)
+    if (!SettingsDialogsAvailable())
         return;
     m_settings.bMessageChanged = 1;
     m_settings.bBackgroundChanged = 1;
-    PrepareSettingsDialog();
+    RunSettingsDialog<dlgBackgroundSettings>();
 }
 
 void CPellixDemoDlg::OnBnClickedMessageSettings()
 {
-    PrepareSettingsDialog();
+    RunSettingsDialog<dlgMessageSettings>();
 }
 
 void CPellixDemoDlg::OnCbnSelchangeOutputFormat()

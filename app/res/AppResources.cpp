@@ -1,4 +1,7 @@
 #include "app/res/Dialog102.h"
+#include "app/res/Dialog130.h"
+#include "app/res/Dialog132.h"
+#include "app/res/Dialog134.h"
 #include "app/res/Pictures.h"
 #include "app/res/Resource.h"
 
@@ -13,7 +16,7 @@ const mfc::StringResource kStrings[] = {
 void RegisterAppResources()
 {
     static const bool registered = [] {
-        mfc::RegisterDialogTemplates({&kDialog102});
+        mfc::RegisterDialogTemplates({&kDialog102, &kDialog130, &kDialog132, &kDialog134});
         mfc::RegisterStrings(kStrings);
         RegisterAppPictures();
         return true;

@@ -41,8 +41,10 @@ bool Install()
             if (platform::RegisterServerLibrary(server, false) != S_OK)
                 return false;
         }
+        // A copy: the camera writes its log beside its description.
+        std::filesystem::copy_file(TW_DEMO_CAMERA, root / "demo-camera.txt");
         std::string error;
-        if (platform::InstallTestCamera(TW_DEMO_CAMERA, error) != S_OK)
+        if (platform::InstallTestCamera(root / "demo-camera.txt", error) != S_OK)
             return false;
         const auto documents = root / "home/Documents/Tarnwick";
         std::filesystem::create_directories(documents / "TarnwickXML");

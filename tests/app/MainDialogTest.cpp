@@ -223,13 +223,26 @@ TEST_F(MainDialogTest, CommandsSwitchPreviewMirrorSizeAndWebcam)
             EXPECT_FALSE(Dialog().m_btnOpenPreview.IsWindowEnabled());
             EXPECT_TRUE(Dialog().m_btnClosePreview.IsWindowEnabled());
 
-            // Background Settings marks the background and the message changed.
-            Dialog().m_settings.bBackgroundChanged = Dialog().m_settings.bMessageChanged = 0;
-            Click(Dialog(), IDC_BUTTON_WEBCAM_SETTINGS);
-            EXPECT_EQ(Dialog().m_settings.bBackgroundChanged, 0);
-            Click(Dialog(), IDC_BUTTON_BACKGROUND_SETTINGS);
-            EXPECT_EQ(Dialog().m_settings.bBackgroundChanged, 1);
-            EXPECT_EQ(Dialog().m_settings.bMessageChanged, 1);
+        })
+        // Each settings button opens its dialog on the running graph.
+        .Then([&] { Click(Dialog(), IDC_BUTTON_WEBCAM_SETTINGS); })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog()->Template()->id, 130u);
+            Click(*ActiveDialog(), IDOK);
+        })
+        .Then([&] { Click(Dialog(), IDC_BUTTON_BACKGROUND_SETTINGS); })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog()->Template()->id, 134u);
+            Click(*ActiveDialog(), IDOK);
+        })
+        .Then([&] { Click(Dialog(), IDC_BUTTON_MESSAGE_SETTINGS); })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog()->Template()->id, 132u);
+            Click(*ActiveDialog(), IDCANCEL);
+        })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog(), &Dialog());
+            EXPECT_TRUE(Running());
 
             // Another size: saved in the webcam's own file, the camera restarted at it.
             SelectItem(Dialog(), IDC_COMBO_OUTPUT_FORMAT, 1);
@@ -315,7 +328,9 @@ TEST_F(MainDialogTest, WebcamsWithoutUsableSizes)
         EXPECT_EQ(Dialog().m_comboOutputFormat.GetCount(), 0);
         EXPECT_FALSE(Dialog().m_dsRender.m_pGraph);
         EXPECT_TRUE(BoxTexts().empty());
+        // No settings dialog opens on a closed graph.
         Click(Dialog(), IDC_BUTTON_WEBCAM_SETTINGS);
+        EXPECT_EQ(ActiveDialog(), &Dialog());
         Click(Dialog(), IDC_BUTTON_CLOSE_PREVIEW);
         EXPECT_FALSE(Dialog().m_dsRender.m_pGraph);
     });
