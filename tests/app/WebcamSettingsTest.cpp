@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace testapp {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(WebcamSettingsTest, PageStepsAndThumbMovementsApplyAndSaveOnlyThem)
     WriteSettingsFile({"iRestoreWhite 50;", "iGain 50;"});
     WebcamSettings dialog;
     Script script;
-    Lines afterKeys;
+    Lines afterKeys, fileAtApply;
     std::string fileAfterKeys;
     script.Then([&] { TakeCalls(); })
         // Arrow keys, Home and End move the thumb only.
@@ -117,10 +118,16 @@ TEST_F(WebcamSettingsTest, PageStepsAndThumbMovementsApplyAndSaveOnlyThem)
         // end adds nothing.
         .Then([&] { ClickSliderChannel(dialog, IDC_SLIDER_SELECT_GREEN_SCREEN, -1); })
         .Then([&] { EXPECT_EQ(m_settings->iRestoreWhite, 53); })
-        .Then([&] { DragSlider(dialog, IDC_SLIDER_EXPOSURE, {10, 20, 35}); })
+        .Then([&] {
+            // What the file holds as each movement is applied: the movement before it.
+            m_keying->m_onCall = [&](const std::string&) { fileAtApply.push_back(FileValue("iGain")); };
+            DragSlider(dialog, IDC_SLIDER_EXPOSURE, {10, 20, 35});
+            m_keying->m_onCall = nullptr;
+        })
         .Then([&] {
             EXPECT_EQ(m_settings->iGain, 35);
             EXPECT_EQ(FileValue("iGain"), "35");
+            EXPECT_EQ(fileAtApply, (Lines {"50", "10", "20"}));
             EXPECT_EQ(TakeCalls(), Lines(4, "SetKeying 0 53 40 0 0 0 0 0 0"));
             Lines exposures;
             for (const std::string& line : TakeCameraLog()) {
@@ -135,6 +142,43 @@ TEST_F(WebcamSettingsTest, PageStepsAndThumbMovementsApplyAndSaveOnlyThem)
     Run(dialog, script);
     EXPECT_EQ(afterKeys, Lines {});
     EXPECT_EQ(fileAfterKeys, "50 50 (none)");
+}
+
+TEST_F(WebcamSettingsTest, EveryWayOfClosingWritesNothingAndTheNextOpeningShowsTheRecordAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WebcamSettings&)> close;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"done", [](WebcamSettings& d) { Click(d, IDOK); }, IDOK},
+        {"enter", [](WebcamSettings& d) { PressKey(d, Qt::Key_Return, IDC_SLIDER_ZOOM); }, IDOK},
+        {"escape", [](WebcamSettings& d) { PressKey(d, Qt::Key_Escape, IDC_SLIDER_ZOOM); }, IDCANCEL},
+        {"close box", [](WebcamSettings& d) { PressCloseBox(d); }, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        WriteSettingsFile({"iZoom 40;"});
+        const std::string before = SettingsFile();
+        WebcamSettings dialog;
+        Script script;
+        script.Then([&] {
+                  PressKey(dialog, Qt::Key_Right, IDC_SLIDER_ZOOM);
+                  PressKey(dialog, Qt::Key_End, IDC_SLIDER_ZOOM);
+              })
+            .Then([&] { c.close(dialog); })
+            .WaitFor([] { return ActiveDialog() == nullptr; }, "the dialog to end", 2000);
+        EXPECT_EQ(Run(dialog, script), c.result) << c.name;
+        EXPECT_EQ(SettingsFile(), before) << c.name;
+        EXPECT_EQ(m_settings->iZoom, 40) << c.name;
+
+        WebcamSettings again;
+        Script second;
+        int shown = -1;
+        second.Then([&] { shown = SliderPos(again, IDC_SLIDER_ZOOM); }).Then([&] { Click(again, IDOK); });
+        Run(again, second);
+        EXPECT_EQ(shown, 40) << c.name;
+    }
 }
 
 TEST_F(WebcamSettingsTest, EachSliderCodeOnEachSliderStoresItsOwnField)
