@@ -1,6 +1,8 @@
 // The main dialog's start-up, its message map, the system menu, painting and the ways out.
 #include "app/CPellixDemoDlg.h"
 
+#include "app/CAboutDlg.h"
+
 #include "platform/com/ComApi.h"
 #include "platform/gdiplus/GdiplusStartup.h"
 #include "platform/mfc/AfxRuntime.h"
@@ -24,9 +26,17 @@ ON_BN_CLICKED(IDC_BUTTON_OPEN_PREVIEW, &CPellixDemoDlg::OnBnClickedOpenPreview)
 ON_BN_CLICKED(IDC_BUTTON_CLOSE_PREVIEW, &CPellixDemoDlg::OnBnClickedClosePreview)
 ON_BN_CLICKED(IDC_CHECK_MIRROR, &CPellixDemoDlg::OnBnClickedMirror)
 ON_BN_CLICKED(IDC_BUTTON_APPLY_OUTPUT_SIZE, &CPellixDemoDlg::ApplyOutputSize)
+ON_CBN_SELCHANGE(IDC_COMBO_KIT_CAMERA, &CPellixDemoDlg::OnCbnSelchangeVirtualCamera)
+ON_CBN_SELCHANGE(IDC_COMBO_MODE, &CPellixDemoDlg::OnCbnSelchangeMode)
+ON_BN_CLICKED(IDC_BUTTON_PICK_IMAGE, &CPellixDemoDlg::OnBnClickedPickImage)
+ON_BN_CLICKED(IDC_BUTTON_IDLE_IMAGE, &CPellixDemoDlg::OnBnClickedIdleImage)
+ON_BN_CLICKED(IDC_BUTTON_SNAPSHOT, &CPellixDemoDlg::OnBnClickedSnapshot)
+ON_BN_CLICKED(IDC_CHECK_KIT_MIRROR, &CPellixDemoDlg::OnBnClickedKitMirror)
+ON_BN_CLICKED(IDC_CHECK_OPTION_B, &CPellixDemoDlg::OnBnClickedOptionB)
+ON_BN_CLICKED(IDC_CHECK_OPTION_C, &CPellixDemoDlg::OnBnClickedOptionC)
 END_MESSAGE_MAP()
 
-CPellixDemoDlg::CPellixDemoDlg(CWnd* pParent) : CDialogEx(IDD_PELLIXDEMO_DIALOG, pParent)
+CPellixDemoDlg::CPellixDemoDlg(CWnd* pParent) : CDialogEx(IDD_PELLIXDEMO_DIALOG, pParent), m_uiCalls(std::make_unique<QObject>())
 {
     m_hIcon = AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : mfc::FindImage(IDR_MAINFRAME);
 }
@@ -137,11 +147,7 @@ HRESULT CPellixDemoDlg::CreateRenderer()
     else
         m_comboWebcam.SetCurSel(0);
 
-    // The kit demo commands' list (1030) and label (1026) are not on dialog 102.
-    for (const auto& kitCamera : m_devices.m_virtualCameras) {
-        if (m_selectedKitCamera == nullptr)
-            m_selectedKitCamera = kitCamera.get();
-    }
+    ListKitCameras();
     return S_OK;
 }
 
@@ -168,9 +174,11 @@ void CPellixDemoDlg::FillOutputFormats()
 
 void CPellixDemoDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
-    // The About box comes with the help dialogs; until then its item opens nothing.
-    if ((id & 0xFFF0) == IDM_ABOUTBOX)
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
         return;
+    }
     CDialogEx::OnSysCommand(id, lParam);
 }
 

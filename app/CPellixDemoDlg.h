@@ -14,7 +14,10 @@
 #include "kit/PellixControl.h"
 #include "platform/mfc/Afx.h"
 
+#include <QObject>
+
 #include <atomic>
+#include <memory>
 
 class CPellixDemoDlg : public CDialogEx {
 public:
@@ -34,6 +37,14 @@ public:
     // closes the graph; a second run releases nothing.
     void StopAll();
 
+    // The kit demo commands (controls 1002 to 1031, which template 102 lacks).
+    // The label 1024: how many programs use the selected kit device. [UI thread; the
+    // notification thread, which hands the text to the UI thread]
+    void UpdateApplicationCount();
+    // Waits for the kit's count to change and updates the label each time, until
+    // m_notifyRunning is cleared and its event set. Exit code 0.
+    static DWORD NotifyThreadProc(LPVOID dialog);
+
     CDeviceEnumerator::CDevice* m_selectedKitCamera = nullptr; // borrowed from m_devices
     ULONG_PTR m_gdiplusToken = 0;
     CDeviceEnumerator m_devices;
@@ -43,6 +54,8 @@ public:
     // Keeps the kit's notification thread looping; read on that thread.
     std::atomic<int32_t> m_notifyRunning {0};
     HANDLE m_notifyThread = nullptr;
+    // The event the kit sets for the notification thread; also set to wake it for its end.
+    HANDLE m_notifyEvent = nullptr;
     BYTE m_bWebcamFailed = 0;
     BYTE m_bNoOutputSizes = 0;
     CSettings m_settings;
@@ -75,6 +88,14 @@ protected:
     void OnBnClickedOpenPreview();
     void OnBnClickedClosePreview();
     void OnBnClickedMirror();
+    void OnCbnSelchangeVirtualCamera();
+    void OnCbnSelchangeMode();
+    void OnBnClickedPickImage();
+    void OnBnClickedIdleImage();
+    void OnBnClickedSnapshot();
+    void OnBnClickedKitMirror();
+    void OnBnClickedOptionB();
+    void OnBnClickedOptionC();
 
     DECLARE_MESSAGE_MAP()
 
@@ -98,4 +119,14 @@ private:
     void RunSettingsDialog();
     // A preview button: rebuilds the graph with or without the preview.
     void SwitchPreview(bool open);
+    // Lists the kit's devices in 1030 and names the first in 1026.
+    void ListKitCameras();
+    // Ends the notification thread, if one runs, and waits for it.
+    void EndNotifyThread();
+    // A kit check box (1028, 1029, 1031): its state, 1 when ticked.
+    int KitCheckState(int id);
+
+    // Where the notification thread's label texts are handed to the UI thread; they are
+    // dropped once the dialog is gone.
+    std::unique_ptr<QObject> m_uiCalls;
 };

@@ -51,9 +51,8 @@ void CPellixDemoDlg::StartVirtualCamera()
 
 void CPellixDemoDlg::StopAll()
 {
-    m_notifyRunning = 0;
-    if (m_pPellixControl)
-        m_pPellixControl->SetNotifyEvent(0);
+    // The notification thread uses the kit's interface: it ends before the interface goes.
+    EndNotifyThread();
     m_pRenderer.Reset();
     m_pPellixControl.Reset();
     // The graph object's copy was only lent; its own references keep the renderer until Close.

@@ -1,6 +1,7 @@
 // The commands of the main dialog's controls.
 #include "app/CPellixDemoDlg.h"
 
+#include "app/HtmlDialog.h"
 #include "app/WebcamSettings.h"
 #include "app/dlgBackgroundSettings.h"
 #include "app/dlgMessageSettings.h"
@@ -90,9 +91,19 @@ void CPellixDemoDlg::OnCbnSelchangeWebcam()
 }
 
 // The help pages come with the help dialog; until then the buttons open nothing.
-void CPellixDemoDlg::OnBnClickedHelp() { }
+void CPellixDemoDlg::OnBnClickedHelp()
+{
+    HtmlDialog help;
+    help.m_url = (std::wstring(kHelpSite) + kHelpIndexPath).c_str();
+    help.DoModal();
+}
 
-void CPellixDemoDlg::OnBnClickedWhitePaperSetup() { }
+void CPellixDemoDlg::OnBnClickedWhitePaperSetup()
+{
+    HtmlDialog help;
+    help.m_url = (std::wstring(kHelpSite) + kWhitePaperSetupHelpPath).c_str();
+    help.DoModal();
+}
 
 void CPellixDemoDlg::SwitchPreview(bool open)
 {

@@ -32,6 +32,15 @@ inline constexpr int IDC_COMBO_KIT_CAMERA = 1030;
 inline constexpr int IDC_STATIC_KIT_CAMERA = 1026;
 inline constexpr int IDC_STATIC_BACKGROUND_FILE = 1003;
 inline constexpr int IDC_BUTTON_APPLY_OUTPUT_SIZE = 1013;
+inline constexpr int IDC_COMBO_MODE = 1002;
+inline constexpr int IDC_BUTTON_PICK_IMAGE = 1004;
+inline constexpr int IDC_STATIC_IDLE_FILE = 1009;
+inline constexpr int IDC_BUTTON_IDLE_IMAGE = 1010;
+inline constexpr int IDC_STATIC_APPLICATION_COUNT = 1024;
+inline constexpr int IDC_BUTTON_SNAPSHOT = 1025;
+inline constexpr int IDC_CHECK_KIT_MIRROR = 1028;
+inline constexpr int IDC_CHECK_OPTION_B = 1029;
+inline constexpr int IDC_CHECK_OPTION_C = 1031;
 
 // Registers the application's templates, strings and pictures (once; later calls change
 // nothing). The application object does it before anything else; tests call it.
