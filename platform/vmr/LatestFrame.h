@@ -1,8 +1,10 @@
 #pragma once
 // The hand-over of frames from the streaming thread to the user-interface thread, latest only:
 // one frame waits at most, a newer one replaces it, and the reader is told once per waiting
-// frame, so nothing queues up while the user-interface thread is busy. Buffers are swapped,
-// not reallocated, once both sides have one of the frame's size.
+// frame, so nothing queues up while the user-interface thread is busy. Frames are handed over
+// as the window paints them fastest: top-down rows of 32-bit pixels (0xFFRRGGBB), converted
+// while they are copied in. Buffers are swapped, not reallocated, once both sides have one of
+// the frame's size.
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -17,16 +19,19 @@ struct FrameLayout {
     bool bottomUp = true; // the first row in memory is the picture's bottom row
 };
 
+// A frame as the window takes it: top-down, width x height pixels 0xFFRRGGBB.
 struct VideoFrame {
-    FrameLayout layout;
-    std::vector<uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
 };
 
 class LatestFrame {
 public:
-    // Copies the frame in, replacing any still waiting. true when no frame was waiting, so the
-    // reader must be told. [streaming thread]
-    bool Publish(const FrameLayout& layout, const uint8_t* bytes, size_t size);
+    // Converts the frame in (bytes hold layout.stride x layout.height bytes), replacing any
+    // still waiting. true when no frame was waiting, so the reader must be told.
+    // [streaming thread]
+    bool Publish(const FrameLayout& layout, const uint8_t* bytes);
     // Swaps the waiting frame into frame. false, frame untouched, when none waits.
     // [user-interface thread]
     bool Take(VideoFrame& frame);
