@@ -1,19 +1,28 @@
 // The whole frame path as the control application runs it: a YUY2 test camera through the
 // converter, the keying filter and the kit's renderer, read back through "Virtual Camera" into
-// the preview window (Qt offscreen). CPU time per frame, from every thread's own clock, split
-// into the keying filter, the other streaming work (converter, kit, "Virtual Camera", preview
-// renderer), the preview window on the user-interface thread, and the test camera's own
-// rendering (the stand-in for a webcam's hardware, counted apart). Beside a frame copy.
+// the preview window (Qt offscreen). CPU time per frame, split into the keying filter, the
+// other streaming work and the preview window, beside a frame copy. Threads other than the
+// camera's are timed in the running graph by their own clocks ("Virtual Camera" with the
+// preview renderer, the kit's thread, the user-interface thread painting the window). The
+// camera's thread also runs the converter, the keying filter and the kit's renderer; those
+// three are timed alone on frames of the same size, and the camera's own rendering (the
+// stand-in for a webcam's hardware) is counted apart. camera_thread_us, the camera thread's
+// time in the graph, checks the parts against the whole.
 #include "app/CDSRender.h"
 #include "app/CSettings.h"
 #include "bench/FrameCopy.h"
 #include "kit/PellixControl.h"
+#include "kit/PellixRenderer.h"
 #include "platform/capture/TestCamera.h"
+#include "platform/capture/TestCameraEncoder.h"
+#include "platform/capture/TestCameraPicture.h"
 #include "platform/capture/TestCameraRegistration.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/ServerRegistration.h"
 #include "platform/com/Text.h"
+#include "platform/convert/ConvertKernels.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "platform/vmr/LatestFrame.h"
 #include "tests/filter/keying/GreenScreenScene.h"
 #include "tests/filter/object/FakeSample.h"
 #include "tests/filter/object/KeyingFilterHarness.h"
@@ -26,8 +35,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <map>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +99,61 @@ double CpuSeconds(clockid_t clock)
     timespec now {};
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Microseconds per frame of the test camera's own work: rendering its scene and encoding YUY2.
+double CameraMicroseconds(int width, int height)
+{
+    std::string error;
+    const auto description = platform::TestCameraDescription::Parse(
+        "name X\nformat YUY2 " + std::to_string(width) + " " + std::to_string(height) + " 25\n", error);
+    platform::TestCameraPicture picture(platform::TestCameraScene::GreenScreen, width, height);
+    platform::TestCameraEncoder encoder(description->formats[0]);
+    platform::PropertyLevels neutral;
+    neutral.fill(0.5);
+    std::vector<uint8_t> bgr(size_t(width) * height * 3);
+    std::vector<uint8_t> yuy2(size_t(width) * height * 2);
+    constexpr int kFrames = 20;
+    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < kFrames; ++i) {
+        picture.Render(neutral, bgr.data());
+        benchmark::DoNotOptimize(encoder.Encode(bgr.data(), yuy2.data(), yuy2.size()));
+    }
+    return (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) * 1e6 / kFrames;
+}
+
+// Microseconds per frame of the converter's YUY2 kernel.
+double ConverterMicroseconds(int width, int height)
+{
+    const std::vector<uint8_t> yuy2(size_t(width) * height * 2, 0x80);
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    const platform::SourceFrame source {yuy2.data(), yuy2.size(), width, height, 0};
+    constexpr int kFrames = 50;
+    const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (int i = 0; i < kFrames; ++i)
+        platform::Yuy2ToRgb24(source, rgb.data(), rgb.size());
+    return (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) * 1e6 / kFrames;
+}
+
+// Microseconds per frame of the kit's renderer taking a frame of its output size, in a state
+// directory of its own and without a loopback node, as in the graph on this machine.
+double KitRendererMicroseconds(int width, int height)
+{
+    HRESULT hr = S_OK;
+    auto none = [](const std::string&, std::string&, std::string&) { return std::unique_ptr<kit::LoopbackDevice>(); };
+    auto* renderer = new kit::PellixRenderer(nullptr, &hr, kit::KitTiming {}, none);
+    renderer->NonDelegatingAddRef();
+    renderer->SetOutputFormat(width, height, 25, 0, 1);
+    renderer->Run(0);
+    const std::vector<uint8_t> frame(size_t(width) * height * 3, 0x40);
+    constexpr int kFrames = 50;
+    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < kFrames; ++i)
+        renderer->RenderFrame(frame.data(), width, height);
+    const double spent = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    renderer->Stop();
+    renderer->NonDelegatingRelease();
+    return spent * 1e6 / kFrames;
 }
 
 // Microseconds per frame of the keying filter on a green-screen scene, keyed over the default
@@ -193,24 +259,44 @@ void BM_FramePath(benchmark::State& state)
     render.Close();
 
     double uiNs = 0;
-    double cameraNs = 0;
-    double streamingNs = 0;
+    double cameraThreadNs = 0;
+    double otherThreadsNs = 0;
     for (const auto& [tid, time] : after) {
         const auto was = before.find(tid);
-        const double spent = static_cast<double>(time.nanoseconds - (was == before.end() ? 0 : was->second.nanoseconds));
-        (tid == ui ? uiNs : time.name == platform::kTestCameraThreadName ? cameraNs : streamingNs) += spent;
+        const double spent
+            = static_cast<double>(time.nanoseconds - (was == before.end() ? 0 : was->second.nanoseconds));
+        (tid == ui ? uiNs : time.name == platform::kTestCameraThreadName ? cameraThreadNs : otherThreadsNs) += spent;
     }
-    // The keying filter alone on a scene of the same size; the rest of the streaming threads'
-    // time is the other streaming work.
     const double keying = KeyingMicroseconds(width, height, settings);
+    const double converter = ConverterMicroseconds(width, height);
+    const double kitRenderer = KitRendererMicroseconds(width, height);
+    const double camera = CameraMicroseconds(width, height);
+    const double others = converter + kitRenderer + otherThreadsNs / 1000.0 / frames;
     const double preview = uiNs / 1000.0 / frames;
-    const double others = streamingNs / 1000.0 / frames - keying;
     state.counters["keying_us"] = keying;
     state.counters["other_streaming_us"] = others;
     state.counters["preview_window_us"] = preview;
-    state.counters["test_camera_us"] = cameraNs / 1000.0 / frames;
+    state.counters["test_camera_us"] = camera;
+    state.counters["camera_thread_us"] = cameraThreadNs / 1000.0 / frames;
     // Everything but the keying filter and the camera, against the keying filter: at most 1.
     state.counters["rest_over_keying"] = (others + preview) / keying;
+}
+
+// The preview renderer's part of a frame on the streaming thread: a bottom-up RGB24 frame
+// handed over to a window of 1000 pixels on its long side.
+void BM_PreviewHandOver(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::vector<uint8_t> frame(size_t(width) * height * 3, 0x5a);
+    vmr::LatestFrame frames;
+    frames.SetTargetSize(1000, height * 1000 / width);
+    vmr::VideoFrame taken;
+    for (auto _ : state) {
+        frames.Publish({width, height, width * 3, 3, true}, frame.data());
+        frames.Take(taken);
+        benchmark::DoNotOptimize(taken.pixels.data());
+    }
 }
 
 void Sizes(benchmark::internal::Benchmark* b)
@@ -221,4 +307,5 @@ void Sizes(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_FrameCopy)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreviewHandOver)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FramePath)->Apply(Sizes);

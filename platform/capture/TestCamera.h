@@ -15,7 +15,7 @@
 
 namespace platform {
 
-// The name of the thread that makes a test camera's frames.
+// The name of the thread that makes a test camera's frames and delivers them downstream.
 inline constexpr const char* kTestCameraThreadName = "tw-test-camera";
 
 class TestCamera final : public CaptureSourceFilter {

@@ -80,10 +80,19 @@ void PreviewWindow::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    // Top-down 32-bit pixels scale straight into the window, with no conversion.
+    // Top-down 32-bit pixels, normally of the window's size already: a plain copy.
     const QImage picture(reinterpret_cast<const uchar*>(m_frame.pixels.data()), m_frame.width, m_frame.height,
         m_frame.width * 4, QImage::Format_RGB32);
-    painter.drawImage(rect(), picture);
+    if (picture.size() == size())
+        painter.drawImage(0, 0, picture);
+    else
+        painter.drawImage(rect(), picture);
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event)
+{
+    m_frames->SetTargetSize(width(), height());
+    QWidget::resizeEvent(event);
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event)

@@ -32,4 +32,21 @@ TEST(LatestFrameTest, ANewerFrameReplacesTheWaitingOneWithoutAnotherCall)
     EXPECT_TRUE(frames.Publish({1, 2, 3, 3, true}, bottomUp)) << "taken: the next one is announced";
 }
 
+TEST(LatestFrameTest, FramesAreScaledToTheTargetSizeByTheNearestPixel)
+{
+    LatestFrame frames;
+    VideoFrame taken;
+    // Bottom-up RGB24, 2 x 2: bottom row blue, green; top row red, white.
+    const uint8_t picture[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    frames.SetTargetSize(4, 1);
+    frames.Publish({2, 2, 6, 3, true}, picture);
+    ASSERT_TRUE(frames.Take(taken));
+    EXPECT_EQ(std::make_pair(taken.width, taken.height), std::make_pair(4, 1));
+    EXPECT_EQ(taken.pixels, (std::vector<uint32_t> {0xFFFF0000u, 0xFFFF0000u, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+    frames.SetTargetSize(0, 5);
+    frames.Publish({2, 2, 6, 3, true}, picture);
+    ASSERT_TRUE(frames.Take(taken));
+    EXPECT_EQ(taken.pixels.size(), 4u) << "no target: the frame's own size";
+}
+
 } // namespace
