@@ -5,20 +5,11 @@
 #include "filter/BackgroundPreparation.h"
 #include "filter/EffectTiming.h"
 #include "platform/com/ComApi.h"
-#include "platform/com/Profile.h"
 #include "platform/gdiplus/GdiplusStartup.h"
 
 #include <new>
 
 namespace {
-
-// The profile's timing values: seconds as text, kept in 100 ns units.
-int64_t ReadTimingFromProfile(LPCWSTR key, LPCWSTR defaultSeconds)
-{
-    WCHAR text[60];
-    GetProfileStringW(L"Quartz", key, defaultSeconds, text, 60);
-    return SecondsToReferenceTime(ParseSeconds(text));
-}
 
 template <typename T> HRESULT WriteLittleEndian(IStream* stream, T value)
 {
@@ -59,8 +50,8 @@ CEZrgb24::CEZrgb24(IUnknown* outer, HRESULT* hr)
     : CTransformFilter(nullptr, outer, CLSID_KeyingFilter)
     , CPersistStream(outer, hr)
 {
-    m_effectStart = ReadTimingFromProfile(L"EffectStart", L"2.0");
-    m_effectLength = ReadTimingFromProfile(L"EffectLength", L"5.0");
+    m_effectStart = ReadEffectTiming(kEffectStartKey, kEffectStartDefault);
+    m_effectLength = ReadEffectTiming(kEffectLengthKey, kEffectLengthDefault);
     // One start per filter, ended by its destructor; a failed start shows later as pictures
     // and text that cannot be made.
     const Gdiplus::GdiplusStartupInput startup;

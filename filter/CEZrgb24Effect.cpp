@@ -2,6 +2,7 @@
 // takes it over whole at its start.
 #include "filter/CEZrgb24.h"
 #include "filter/KeyingSetup.h"
+#include "platform/com/NoThrow.h"
 
 #include <optional>
 #include <utility>
@@ -37,21 +38,25 @@ HRESULT CEZrgb24::SetEffect(int32_t effect)
 HRESULT CEZrgb24::SetBackground(BSTR path, BSTR fallbackPath, uint8_t scroll, uint8_t showOnlyBackground,
     int32_t zoom, int32_t upDown, int32_t rightLeft)
 {
-    // Copies are made before the lock and the replaced ones freed after it.
-    std::optional<filter::BackgroundSettings> settings = filter::BackgroundSettings {CopyString(path),
-        CopyString(fallbackPath), scroll != 0, zoom, upDown, rightLeft, showOnlyBackground != 0};
-    std::lock_guard lock(m_settingsLock);
-    m_pending.background.swap(settings);
-    return S_OK;
+    return platform::HresultOf([&]() -> HRESULT {
+        // Copies are made before the lock and the replaced ones freed after it.
+        std::optional<filter::BackgroundSettings> settings = filter::BackgroundSettings {CopyString(path),
+            CopyString(fallbackPath), scroll != 0, zoom, upDown, rightLeft, showOnlyBackground != 0};
+        std::lock_guard lock(m_settingsLock);
+        m_pending.background.swap(settings);
+        return S_OK;
+    });
 }
 
 HRESULT CEZrgb24::SetMessage(BSTR text, int32_t colorIndex, uint8_t show, uint8_t mirror)
 {
-    std::optional<filter::MessageSettings> settings
-        = filter::MessageSettings {show != 0, mirror != 0, colorIndex, CopyString(text)};
-    std::lock_guard lock(m_settingsLock);
-    m_pending.message.swap(settings);
-    return S_OK;
+    return platform::HresultOf([&]() -> HRESULT {
+        std::optional<filter::MessageSettings> settings
+            = filter::MessageSettings {show != 0, mirror != 0, colorIndex, CopyString(text)};
+        std::lock_guard lock(m_settingsLock);
+        m_pending.message.swap(settings);
+        return S_OK;
+    });
 }
 
 HRESULT CEZrgb24::SetKeying(int32_t restoreBlack, int32_t restoreWhite, int32_t removeGreen,

@@ -1,5 +1,7 @@
 #include "filter/EffectTiming.h"
 
+#include "platform/com/Profile.h"
+
 #include <clocale>
 #include <cwchar>
 #include <limits>
@@ -24,4 +26,11 @@ int64_t SecondsToReferenceTime(double seconds)
     if (units <= -9223372036854775808.0)
         return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(units);
+}
+
+int64_t ReadEffectTiming(LPCWSTR key, LPCWSTR defaultSeconds)
+{
+    WCHAR text[60];
+    GetProfileStringW(L"Quartz", key, defaultSeconds, text, 60);
+    return SecondsToReferenceTime(ParseSeconds(text));
 }

@@ -1,18 +1,11 @@
 // The TarnwickFilter in-process server: its class table, the keying filter's registration
 // data and the five exported entry points. Everything else comes from the base classes.
 #include "filter/CEZrgb24.h"
+#include "filter/CEZrgb24Properties.h"
 #include "platform/strmbase/AMovieDllRegisterServer2.h"
 #include "platform/strmbase/DllEntry.h"
 
 namespace {
-
-// The property page needs a dialog framework that does not exist yet.
-CUnknown* CreatePropertyPage(IUnknown*, HRESULT* hr)
-{
-    if (hr)
-        *hr = E_NOTIMPL;
-    return nullptr;
-}
 
 const AMOVIESETUP_MEDIATYPE kPinTypes {&MEDIATYPE_Video, &MEDIASUBTYPE_NULL};
 const AMOVIESETUP_PIN kPins[] = {
@@ -28,7 +21,7 @@ const AMOVIESETUP_FILTER kKeyingFilterSetup {
 
 CFactoryTemplate g_Templates[] = {
     {L"Image Effects", &CLSID_KeyingFilter, CEZrgb24::CreateInstance, nullptr, &kKeyingFilterSetup},
-    {L"Special Effects", &CLSID_KeyingFilterPropertyPage, CreatePropertyPage, nullptr, nullptr},
+    {L"Special Effects", &CLSID_KeyingFilterPropertyPage, CEZrgb24Properties::CreateInstance, nullptr, nullptr},
 };
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
 

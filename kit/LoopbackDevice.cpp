@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <vector>
 
@@ -59,13 +60,19 @@ private:
 
 std::optional<LoopbackNode> FindLoopbackNode(const std::string& card, const std::string& directory)
 {
-    std::vector<std::string> paths;
+    // Only nodes whose name is the card label are opened: webcams are left alone (opening one
+    // can wake it), and the node is found by what it is, not by its number.
+    std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
-        if (entry.path().filename().string().rfind("video", 0) == 0)
-            paths.push_back(entry.path().string());
-    std::sort(paths.begin(), paths.end());
-    for (const std::string& path : paths) {
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/video4linux", ec)) {
+        std::ifstream nameFile(entry.path() / "name");
+        std::string name;
+        if (std::getline(nameFile, name) && name == card)
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = directory + "/" + name;
         const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;

@@ -28,8 +28,8 @@ struct LoopbackNode {
     std::string busInfo;
 };
 
-// The loopback node whose card label is card, found by asking each /dev/video* node under
-// directory (never by its number).
+// The loopback node whose card label is card: among the video nodes named card in sysfs, the
+// one under directory whose driver (VIDIOC_QUERYCAP) is the loopback driver with that card.
 std::optional<LoopbackNode> FindLoopbackNode(const std::string& card, const std::string& directory = "/dev");
 
 // The node opened for writing; null with errno in error when it cannot be opened.

@@ -1,7 +1,7 @@
 #include "kit/PellixInputPin.h"
 
 #include "kit/PellixRenderer.h"
-#include "kit/Picture.h"
+#include "kit/PictureType.h"
 
 namespace kit {
 
@@ -13,16 +13,7 @@ PellixInputPin::PellixInputPin(PellixRenderer* renderer, CCritSec* lock, HRESULT
 
 HRESULT PellixInputPin::CheckMediaType(const CMediaType* type)
 {
-    if (!type || type->majortype != MEDIATYPE_Video || type->subtype != MEDIASUBTYPE_RGB24)
-        return VFW_E_TYPE_NOT_ACCEPTED;
-    const VIDEOINFOHEADER* info = VideoInfoOf(*type);
-    if (!info)
-        return VFW_E_TYPE_NOT_ACCEPTED;
-    const BITMAPINFOHEADER& header = info->bmiHeader;
-    if (header.biBitCount != 24 || header.biCompression != BI_RGB || header.biWidth <= 0 || header.biHeight <= 0
-        || header.biWidth > kMaxPictureSide || header.biHeight > kMaxPictureSide)
-        return VFW_E_TYPE_NOT_ACCEPTED;
-    return S_OK;
+    return type && IsPictureType(*type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT PellixInputPin::Active()

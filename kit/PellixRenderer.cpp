@@ -172,6 +172,10 @@ void PellixRenderer::ShowIdle()
 void PellixRenderer::RenderFrame(const BYTE* frame, LONG width, LONG height)
 {
     std::lock_guard lock(m_lock);
+    // A frame that was on its way while the graph stopped or paused does not replace the idle
+    // picture Stop and Pause have shown.
+    if (State() != State_Running)
+        return;
     m_showingFrame = true;
     m_lastFrame = Clock::now();
     m_lastPublished = m_lastFrame;
@@ -398,8 +402,8 @@ void PellixRenderer::ServeLoopback(Clock::time_point now)
         std::unique_ptr<LoopbackDevice> device = m_openLoopback(platform::ToUtf8(kVirtualCameraName), busInfo, error);
         if (!device) {
             if (!error.empty() && !m_loopbackTold)
-                std::fprintf(stderr, "Pellix kit: the loopback device %s cannot be opened (%s); other programs "
-                    "still see \"Virtual Camera\" through the kit.\n", busInfo.c_str(), error.c_str());
+                std::fprintf(stderr, "Pellix kit: the loopback device \"Virtual Camera\" cannot be opened (%s); other "
+                    "programs still see \"Virtual Camera\" through the kit.\n", error.c_str());
             m_loopbackTold = m_loopbackTold || !error.empty();
             return;
         }

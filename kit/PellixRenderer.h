@@ -57,7 +57,7 @@ public:
     HRESULT SaveSnapshot(LPCWSTR path) override;
     HRESULT SetIdleImage(LPCWSTR path) override;
 
-    // One frame, bottom-up RGB24. [streaming thread]
+    // One frame, bottom-up RGB24; passed over unless the filter runs. [streaming thread]
     void RenderFrame(const BYTE* frame, LONG width, LONG height);
     // Sends the current picture to a loopback node, configuring it for the output size first
     // when needed; the errno of a refusal or a failed write, else 0. [the kit thread]

@@ -7,6 +7,7 @@
 #include "kit/PellixControl.h"
 #include "kit/Picture.h"
 #include "kit/PictureScaler.h"
+#include "kit/PictureType.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/Variant.h"
 #include "platform/strmbase/CSourceStream.h"
@@ -28,16 +29,7 @@ public:
     // [control thread]
     HRESULT CheckMediaType(const CMediaType* type) override
     {
-        if (!type || type->majortype != MEDIATYPE_Video || type->subtype != MEDIASUBTYPE_RGB24)
-            return VFW_E_TYPE_NOT_ACCEPTED;
-        const VIDEOINFOHEADER* info = VideoInfoOf(*type);
-        if (!info)
-            return VFW_E_TYPE_NOT_ACCEPTED;
-        const BITMAPINFOHEADER& header = info->bmiHeader;
-        return header.biBitCount == 24 && header.biCompression == BI_RGB && header.biWidth > 0
-                && header.biHeight > 0 && header.biWidth <= kMaxPictureSide && header.biHeight <= kMaxPictureSide
-            ? S_OK
-            : VFW_E_TYPE_NOT_ACCEPTED;
+        return type && IsPictureType(*type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     }
 
     // The picture the renderer offers now. [control thread]
@@ -47,30 +39,12 @@ public:
             return E_INVALIDARG;
         if (position > 0)
             return VFW_S_NO_MORE_ITEMS;
-        OfferedPicture offered {kDefaultOutputWidth, kDefaultOutputHeight, kDefaultFramesPerSecond};
+        OfferedPicture offered;
         if (!ReadOfferedPicture(DeviceChannelName(m_source->Device()), offered) || offered.framesPerSecond == 0)
-            offered = {offered.width ? offered.width : kDefaultOutputWidth,
-                offered.height ? offered.height : kDefaultOutputHeight, kDefaultFramesPerSecond};
-        auto* info = reinterpret_cast<VIDEOINFOHEADER*>(type->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
-        if (!info)
-            return E_OUTOFMEMORY;
-        const auto imageSize = static_cast<DWORD>(FrameBytes(offered.width, offered.height));
-        info->AvgTimePerFrame = 10000000 / offered.framesPerSecond;
-        info->dwBitRate = imageSize * 8 * offered.framesPerSecond;
-        BITMAPINFOHEADER& header = info->bmiHeader;
-        header.biSize = sizeof(BITMAPINFOHEADER);
-        header.biWidth = static_cast<LONG>(offered.width);
-        header.biHeight = static_cast<LONG>(offered.height);
-        header.biPlanes = 1;
-        header.biBitCount = 24;
-        header.biCompression = BI_RGB;
-        header.biSizeImage = imageSize;
-        type->SetType(&MEDIATYPE_Video);
-        type->SetSubtype(&MEDIASUBTYPE_RGB24);
-        type->SetFormatType(&FORMAT_VideoInfo);
-        type->SetSampleSize(imageSize);
-        type->SetTemporalCompression(FALSE);
-        return S_OK;
+            offered = {kDefaultOutputWidth, kDefaultOutputHeight, kDefaultFramesPerSecond};
+        *type = PictureType(static_cast<int>(offered.width), static_cast<int>(offered.height),
+            static_cast<int>(offered.framesPerSecond));
+        return type->Format() ? S_OK : E_OUTOFMEMORY;
     }
 
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override

@@ -13,8 +13,15 @@ export TARNWICK_STATE_DIR=$state
 mapfile -t servers < "$build/servers.txt"
 "$build/platform/com/tw_regsvr" "${servers[@]}"
 
-# Without a webcam the demo camera stands in, so the program has something to show.
-if ! compgen -G "/dev/video*" >/dev/null; then
+# Without a webcam the demo camera stands in, so the program has something to show. A
+# v4l2loopback node labelled "Virtual Camera" is the kit's output, not a webcam.
+webcam=false
+for name in /sys/class/video4linux/video*/name; do
+  if [ -r "$name" ] && [ "$(cat "$name")" != "Virtual Camera" ]; then
+    webcam=true
+  fi
+done
+if ! $webcam; then
   "$build/platform/capture/tw_install_test_camera" "$root/assets/testcamera/demo-camera.txt"
   echo "No webcam attached: installed the demo camera \"Tarnwick Demo Camera\"."
 fi

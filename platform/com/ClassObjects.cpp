@@ -1,5 +1,6 @@
 // Object creation through in-process servers found in the registry.
 #include "platform/com/ComApi.h"
+#include "platform/com/NoThrow.h"
 #include "platform/com/Registry.h"
 #include "platform/com/ServerLibraries.h"
 #include "platform/com/Text.h"
@@ -47,37 +48,41 @@ HRESULT FindServer(REFCLSID clsid, std::string& path)
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    // Only in-process servers exist here.
-    if (!(context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)))
-        return REGDB_E_CLASSNOTREG;
-    std::string path;
-    if (const HRESULT hr = FindServer(clsid, path); FAILED(hr))
-        return hr;
-    platform::ServerUse server;
-    if (const HRESULT hr = platform::ServerLibraries::Use(path, server); FAILED(hr))
-        return hr;
-    return server.GetClassObject(clsid, riid, ppv);
+    return platform::HresultOf([&]() -> HRESULT {
+        if (!ppv)
+            return E_POINTER;
+        *ppv = nullptr;
+        // Only in-process servers exist here.
+        if (!(context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)))
+            return REGDB_E_CLASSNOTREG;
+        std::string path;
+        if (const HRESULT hr = FindServer(clsid, path); FAILED(hr))
+            return hr;
+        platform::ServerUse server;
+        if (const HRESULT hr = platform::ServerLibraries::Use(path, server); FAILED(hr))
+            return hr;
+        return server.GetClassObject(clsid, riid, ppv);
+    });
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    ComPtr<IClassFactory> factory;
-    if (const HRESULT hr
-        = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, factory.ReceiveVoid());
-        FAILED(hr))
-        return hr;
-    if (!factory)
-        return E_UNEXPECTED;
-    const HRESULT hr = factory->CreateInstance(outer, riid, ppv);
-    if (FAILED(hr))
+    return platform::HresultOf([&]() -> HRESULT {
+        if (!ppv)
+            return E_POINTER;
         *ppv = nullptr;
-    return hr;
+        ComPtr<IClassFactory> factory;
+        if (const HRESULT hr
+            = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, factory.ReceiveVoid());
+            FAILED(hr))
+            return hr;
+        if (!factory)
+            return E_UNEXPECTED;
+        const HRESULT hr = factory->CreateInstance(outer, riid, ppv);
+        if (FAILED(hr))
+            *ppv = nullptr;
+        return hr;
+    });
 }
 
 void CoFreeUnusedLibraries()

@@ -66,8 +66,12 @@ DWORD GetProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWS
     if (!buffer || capacity == 0)
         return 0;
     std::optional<std::wstring> value;
-    if (section && key)
-        value = Lookup(section, key);
+    try {
+        if (section && key)
+            value = Lookup(section, key);
+    } catch (...) {
+        value.reset(); // whatever went wrong, the default stands
+    }
     const std::wstring_view text
         = value ? std::wstring_view(*value) : std::wstring_view(defaultValue ? defaultValue : L"");
     const size_t copied = std::min<size_t>(text.size(), capacity - 1);

@@ -1,5 +1,6 @@
 #include "platform/com/Registry.h"
 
+#include "platform/com/NoThrow.h"
 #include "platform/com/RegistryStore.h"
 #include "platform/com/Text.h"
 
@@ -87,31 +88,35 @@ const HKEY HKEY_LOCAL_MACHINE = &localMachine;
 
 LONG RegCreateKeyW(HKEY parent, LPCWSTR subKey, HKEY* result)
 {
-    if (!parent)
-        return ERROR_INVALID_HANDLE;
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    RegistryPath path = Resolve(parent, subKey);
-    const size_t parentLength = parent->path.size();
-    const LONG status = RegistryStore::Update([&](RegistryTree& tree, bool& changed) {
-        if (!FindKey(tree, RegistryPath(path.begin(), path.begin() + parentLength)))
-            return MissingKey(parent);
-        tree.Create(path, changed);
-        return ERROR_SUCCESS;
+    return platform::Win32ResultOf([&]() -> LONG {
+        if (!parent)
+            return ERROR_INVALID_HANDLE;
+        if (!result)
+            return ERROR_INVALID_PARAMETER;
+        *result = nullptr;
+        RegistryPath path = Resolve(parent, subKey);
+        const size_t parentLength = parent->path.size();
+        const LONG status = RegistryStore::Update([&](RegistryTree& tree, bool& changed) {
+            if (!FindKey(tree, RegistryPath(path.begin(), path.begin() + parentLength)))
+                return MissingKey(parent);
+            tree.Create(path, changed);
+            return ERROR_SUCCESS;
+        });
+        return status == ERROR_SUCCESS ? NewHandle(std::move(path), result) : status;
     });
-    return status == ERROR_SUCCESS ? NewHandle(std::move(path), result) : status;
 }
 
 LONG RegOpenKeyExW(HKEY parent, LPCWSTR subKey, DWORD, REGSAM, HKEY* result)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    const RegistryPath path = parent ? Resolve(parent, subKey) : RegistryPath {};
-    const LONG missing
-        = parent && path.size() == parent->path.size() ? MissingKey(parent) : ERROR_FILE_NOT_FOUND;
-    return ReadKey(parent, subKey, missing, [&](const RegistryNode&) { return NewHandle(path, result); });
+    return platform::Win32ResultOf([&]() -> LONG {
+        if (!result)
+            return ERROR_INVALID_PARAMETER;
+        *result = nullptr;
+        const RegistryPath path = parent ? Resolve(parent, subKey) : RegistryPath {};
+        const LONG missing
+            = parent && path.size() == parent->path.size() ? MissingKey(parent) : ERROR_FILE_NOT_FOUND;
+        return ReadKey(parent, subKey, missing, [&](const RegistryNode&) { return NewHandle(path, result); });
+    });
 }
 
 LONG RegCloseKey(HKEY key)
@@ -125,118 +130,132 @@ LONG RegCloseKey(HKEY key)
 
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD bytes)
 {
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (!data && bytes > 0)
-        return ERROR_INVALID_PARAMETER;
-    return RegistryStore::Update([&](RegistryTree& tree, bool& changed) {
-        RegistryNode* node = tree.Find(key->path);
-        if (!node && key->path.size() == 1) {
-            bool created;
-            node = &tree.Create(key->path, created);
-        }
-        if (!node)
-            return MissingKey(key);
-        auto& value = node->values[ValueKey(name)];
-        if (value.name.empty())
-            value.name = name ? name : L"";
-        value.type = type;
-        value.data.assign(data, data + bytes);
-        changed = true;
-        return ERROR_SUCCESS;
+    return platform::Win32ResultOf([&]() -> LONG {
+        if (!key)
+            return ERROR_INVALID_HANDLE;
+        if (!data && bytes > 0)
+            return ERROR_INVALID_PARAMETER;
+        return RegistryStore::Update([&](RegistryTree& tree, bool& changed) {
+            RegistryNode* node = tree.Find(key->path);
+            if (!node && key->path.size() == 1) {
+                bool created;
+                node = &tree.Create(key->path, created);
+            }
+            if (!node)
+                return MissingKey(key);
+            auto& value = node->values[ValueKey(name)];
+            if (value.name.empty())
+                value.name = name ? name : L"";
+            value.type = type;
+            value.data.assign(data, data + bytes);
+            changed = true;
+            return ERROR_SUCCESS;
+        });
     });
 }
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD*, DWORD* type, BYTE* data, DWORD* bytes)
 {
-    if (data && !bytes)
-        return ERROR_INVALID_PARAMETER;
-    return ReadKey(key, nullptr, key ? MissingKey(key) : ERROR_INVALID_HANDLE, [&](const RegistryNode& node) {
-        const auto found = node.values.find(ValueKey(name));
-        if (found == node.values.end())
-            return ERROR_FILE_NOT_FOUND;
-        const auto& value = found->second;
-        const auto size = static_cast<DWORD>(value.data.size());
-        if (type)
-            *type = value.type;
-        LONG result = ERROR_SUCCESS;
-        if (data && *bytes < size)
-            result = ERROR_MORE_DATA;
-        else if (data && size > 0)
-            std::memcpy(data, value.data.data(), size);
-        if (bytes)
-            *bytes = size;
-        return result;
+    return platform::Win32ResultOf([&]() -> LONG {
+        if (data && !bytes)
+            return ERROR_INVALID_PARAMETER;
+        return ReadKey(
+            key, nullptr, key ? MissingKey(key) : ERROR_INVALID_HANDLE, [&](const RegistryNode& node) {
+                const auto found = node.values.find(ValueKey(name));
+                if (found == node.values.end())
+                    return ERROR_FILE_NOT_FOUND;
+                const auto& value = found->second;
+                const auto size = static_cast<DWORD>(value.data.size());
+                if (type)
+                    *type = value.type;
+                LONG result = ERROR_SUCCESS;
+                if (data && *bytes < size)
+                    result = ERROR_MORE_DATA;
+                else if (data && size > 0)
+                    std::memcpy(data, value.data.data(), size);
+                if (bytes)
+                    *bytes = size;
+                return result;
+            });
     });
 }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* capacity, DWORD*, LPWSTR, DWORD*, void*)
 {
-    if (!name || !capacity)
-        return ERROR_INVALID_PARAMETER;
-    return ReadKey(key, nullptr, key ? MissingKey(key) : ERROR_INVALID_HANDLE, [&](const RegistryNode& node) {
-        if (index >= node.children.size())
-            return ERROR_NO_MORE_ITEMS;
-        const std::wstring& child = std::next(node.children.begin(), index)->second->name;
-        if (child.size() + 1 > *capacity)
-            return ERROR_MORE_DATA;
-        std::wmemcpy(name, child.c_str(), child.size() + 1);
-        *capacity = static_cast<DWORD>(child.size());
-        return ERROR_SUCCESS;
+    return platform::Win32ResultOf([&]() -> LONG {
+        if (!name || !capacity)
+            return ERROR_INVALID_PARAMETER;
+        return ReadKey(
+            key, nullptr, key ? MissingKey(key) : ERROR_INVALID_HANDLE, [&](const RegistryNode& node) {
+                if (index >= node.children.size())
+                    return ERROR_NO_MORE_ITEMS;
+                const std::wstring& child = std::next(node.children.begin(), index)->second->name;
+                if (child.size() + 1 > *capacity)
+                    return ERROR_MORE_DATA;
+                std::wmemcpy(name, child.c_str(), child.size() + 1);
+                *capacity = static_cast<DWORD>(child.size());
+                return ERROR_SUCCESS;
+            });
     });
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name)
 {
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    return RegistryStore::Update([&](RegistryTree& tree, bool& changed) {
-        RegistryNode* node = tree.Find(key->path);
-        if (!node)
-            return key->path.size() == 1 ? ERROR_FILE_NOT_FOUND : MissingKey(key);
-        changed = node->values.erase(ValueKey(name)) > 0;
-        return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    return platform::Win32ResultOf([&]() -> LONG {
+        if (!key)
+            return ERROR_INVALID_HANDLE;
+        return RegistryStore::Update([&](RegistryTree& tree, bool& changed) {
+            RegistryNode* node = tree.Find(key->path);
+            if (!node)
+                return key->path.size() == 1 ? ERROR_FILE_NOT_FOUND : MissingKey(key);
+            changed = node->values.erase(ValueKey(name)) > 0;
+            return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        });
     });
 }
 
 LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey)
 {
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    const RegistryPath path = Resolve(key, subKey);
-    const bool below = path.size() == key->path.size();
-    return RegistryStore::Update([&](RegistryTree& tree, bool& changed) {
-        RegistryNode* node = tree.Find(path);
-        if (!node) {
-            if (below && key->path.size() == 1)
-                return ERROR_SUCCESS; // an unwritten hive has nothing below it
-            return below ? MissingKey(key) : ERROR_FILE_NOT_FOUND;
-        }
-        if (below) {
-            changed = !node->children.empty() || !node->values.empty();
-            node->children.clear();
-            node->values.clear();
-        } else {
-            changed = tree.Remove(path);
-        }
-        return ERROR_SUCCESS;
+    return platform::Win32ResultOf([&]() -> LONG {
+        if (!key)
+            return ERROR_INVALID_HANDLE;
+        const RegistryPath path = Resolve(key, subKey);
+        const bool below = path.size() == key->path.size();
+        return RegistryStore::Update([&](RegistryTree& tree, bool& changed) {
+            RegistryNode* node = tree.Find(path);
+            if (!node) {
+                if (below && key->path.size() == 1)
+                    return ERROR_SUCCESS; // an unwritten hive has nothing below it
+                return below ? MissingKey(key) : ERROR_FILE_NOT_FOUND;
+            }
+            if (below) {
+                changed = !node->children.empty() || !node->values.empty();
+                node->children.clear();
+                node->values.clear();
+            } else {
+                changed = tree.Remove(path);
+            }
+            return ERROR_SUCCESS;
+        });
     });
 }
 
 LONG RegDeleteKeyW(HKEY parent, LPCWSTR subKey)
 {
-    if (!parent)
-        return ERROR_INVALID_HANDLE;
-    const RegistryPath path = Resolve(parent, subKey);
-    if (path.size() <= 1)
-        return ERROR_ACCESS_DENIED; // hives cannot be deleted
-    return RegistryStore::Update([&](RegistryTree& tree, bool& changed) {
-        const RegistryNode* node = tree.Find(path);
-        if (!node)
-            return path.size() == parent->path.size() ? MissingKey(parent) : ERROR_FILE_NOT_FOUND;
-        if (!node->children.empty())
-            return ERROR_ACCESS_DENIED;
-        changed = tree.Remove(path);
-        return ERROR_SUCCESS;
+    return platform::Win32ResultOf([&]() -> LONG {
+        if (!parent)
+            return ERROR_INVALID_HANDLE;
+        const RegistryPath path = Resolve(parent, subKey);
+        if (path.size() <= 1)
+            return ERROR_ACCESS_DENIED; // hives cannot be deleted
+        return RegistryStore::Update([&](RegistryTree& tree, bool& changed) {
+            const RegistryNode* node = tree.Find(path);
+            if (!node)
+                return path.size() == parent->path.size() ? MissingKey(parent) : ERROR_FILE_NOT_FOUND;
+            if (!node->children.empty())
+                return ERROR_ACCESS_DENIED;
+            changed = tree.Remove(path);
+            return ERROR_SUCCESS;
+        });
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Media types: the description a pin connection agrees on, and the video format blocks.
 #include "platform/com/Unknown.h"
+#include "platform/user/WinUser.h"
 
 // The usual layout for subtypes named by a four-character code ("YUY2", "MJPG", ...).
 constexpr GUID FourccSubtype(char a, char b, char c, char d)
@@ -23,12 +24,6 @@ inline constexpr GUID FORMAT_None{0xeae78a27, 0x59be, 0x401c, {0xbe, 0x83, 0x3b,
 
 inline constexpr DWORD BI_RGB = 0;
 
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
 
 struct BITMAPINFOHEADER {
     DWORD biSize;

@@ -2,6 +2,7 @@
 // The preview renderer: a video renderer filter that shows its input in a window of its own,
 // and the window control it offers, which the filter graph hands out by asking its filters.
 #include "platform/dshow/Filters.h"
+#include "platform/user/WinUser.h"
 
 inline constexpr CLSID CLSID_VideoMixingRenderer9{
     0x6b3e2d7a, 0x41c5, 0x4f0e, {0x9a, 0x7d, 0x2c, 0x88, 0x51, 0x3b, 0x0e, 0x64}};
@@ -12,11 +13,7 @@ using OAHWND = intptr_t;
 inline constexpr LONG OATRUE = -1;
 inline constexpr LONG OAFALSE = 0;
 
-// Window styles the window control understands.
-inline constexpr LONG WS_POPUP = static_cast<LONG>(0x80000000u);
-inline constexpr LONG WS_VISIBLE = 0x10000000;
-inline constexpr LONG WS_CAPTION = 0x00C00000;
-inline constexpr LONG WS_SYSMENU = 0x00080000;
+// The window control understands WS_POPUP, WS_VISIBLE, WS_CAPTION and WS_SYSMENU.
 
 // [user-interface thread, every operation]
 struct IVideoWindow : IUnknown {

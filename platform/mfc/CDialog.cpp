@@ -108,6 +108,9 @@ bool CDialog::Build(CWnd* owner, bool child)
     const mfc::DialogFont font = mfc::MakeDialogFont(dialog.fontFace, dialog.pointSize);
     QWidget* parent = owner != nullptr ? owner->Widget() : nullptr;
     auto* widget = new mfc::DialogWidget(this, DefaultButtonId(dialog), parent, WindowFlagsOf(dialog, child));
+    // A dialog widget makes itself a window unless it is told to be a child once it exists.
+    if (child)
+        widget->setWindowFlags(Qt::Widget);
     widget->setFont(font.font);
     widget->setWindowTitle(mfc::ToQt(dialog.caption));
     const QSize client = mfc::DialogUnitsToPixels(font, 0, 0, dialog.cx, dialog.cy).size();
@@ -128,6 +131,7 @@ bool CDialog::Build(CWnd* owner, bool child)
         QWidget* item = mfc::CreateControlWidget(control,
             mfc::DialogUnitsToPixels(font, control.x, control.y, control.cx, control.cy), widget, this);
         item->setProperty("templateIndex", static_cast<int>(index));
+        item->setProperty("controlId", control.id);
         if (auto* radio = qobject_cast<mfc::RadioWidget*>(item)) {
             radio->setProperty("radioGroup", group);
             radio->uncheckGroup = [widget, group](mfc::RadioWidget* checked) {

@@ -1,6 +1,7 @@
 #include "platform/strmbase/AMovieDllRegisterServer2.h"
 
 #include "platform/com/ComApi.h"
+#include "platform/com/NoThrow.h"
 #include "platform/com/Registry.h"
 #include "platform/com/Text.h"
 #include "platform/strmbase/CFactoryTemplate.h"
@@ -109,24 +110,27 @@ HRESULT RegisterWithFilterMapper(bool registering)
 
 HRESULT AMovieDllRegisterServer2(BOOL registering)
 {
-    std::wstring libraryPath;
-    HRESULT hr = OwnLibraryPath(libraryPath);
-    if (FAILED(hr))
-        return hr;
-    if (registering) {
+    return platform::HresultOf([&]() -> HRESULT {
+        std::wstring libraryPath;
+        HRESULT hr = OwnLibraryPath(libraryPath);
+        if (FAILED(hr))
+            return hr;
+        if (registering) {
+            for (int i = 0; i < g_cTemplates; ++i) {
+                const LONG error = WriteClassKeys(g_Templates[i], libraryPath);
+                if (error != ERROR_SUCCESS)
+                    return HRESULT_FROM_WIN32(error);
+            }
+        }
+        hr = RegisterWithFilterMapper(registering != FALSE);
+        if (registering || FAILED(hr))
+            return hr;
         for (int i = 0; i < g_cTemplates; ++i) {
-            const LONG error = WriteClassKeys(g_Templates[i], libraryPath);
-            if (error != ERROR_SUCCESS)
+            const LONG error
+                = RegDeleteTreeW(HKEY_CLASSES_ROOT, ClassKeyName(*g_Templates[i].m_ClsID).c_str());
+            if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
                 return HRESULT_FROM_WIN32(error);
         }
-    }
-    hr = RegisterWithFilterMapper(registering != FALSE);
-    if (registering || FAILED(hr))
-        return hr;
-    for (int i = 0; i < g_cTemplates; ++i) {
-        const LONG error = RegDeleteTreeW(HKEY_CLASSES_ROOT, ClassKeyName(*g_Templates[i].m_ClsID).c_str());
-        if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
-            return HRESULT_FROM_WIN32(error);
-    }
-    return S_OK;
+        return S_OK;
+    });
 }

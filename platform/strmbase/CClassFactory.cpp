@@ -1,5 +1,7 @@
 #include "platform/strmbase/CClassFactory.h"
 
+#include "platform/com/NoThrow.h"
+
 #include <atomic>
 
 namespace {
@@ -23,25 +25,27 @@ HRESULT CClassFactory::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 
 HRESULT CClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    // An aggregated object can only hand its outer object the non-delegating IUnknown.
-    if (outer && riid != IID_IUnknown)
-        return E_NOINTERFACE;
-    HRESULT hr = S_OK;
-    CUnknown* object = m_template->CreateInstance(outer, &hr);
-    if (!object)
-        return FAILED(hr) ? hr : E_OUTOFMEMORY;
-    if (FAILED(hr)) {
-        delete object;
+    return platform::HresultOf([&]() -> HRESULT {
+        if (!ppv)
+            return E_POINTER;
+        *ppv = nullptr;
+        // An aggregated object can only hand its outer object the non-delegating IUnknown.
+        if (outer && riid != IID_IUnknown)
+            return E_NOINTERFACE;
+        HRESULT hr = S_OK;
+        CUnknown* object = m_template->CreateInstance(outer, &hr);
+        if (!object)
+            return FAILED(hr) ? hr : E_OUTOFMEMORY;
+        if (FAILED(hr)) {
+            delete object;
+            return hr;
+        }
+        // The reference held across the query keeps a failed query from leaving the object behind.
+        object->NonDelegatingAddRef();
+        hr = object->NonDelegatingQueryInterface(riid, ppv);
+        object->NonDelegatingRelease();
         return hr;
-    }
-    // The reference held across the query keeps a failed query from leaving the object behind.
-    object->NonDelegatingAddRef();
-    hr = object->NonDelegatingQueryInterface(riid, ppv);
-    object->NonDelegatingRelease();
-    return hr;
+    });
 }
 
 HRESULT CClassFactory::LockServer(BOOL lock)

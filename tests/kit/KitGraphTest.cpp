@@ -8,6 +8,7 @@
 #include "kit/PellixControl.h"
 #include "platform/capture/CaptureClasses.h"
 #include "platform/capture/TestCameraRegistration.h"
+#include "platform/com/ComApi.h"
 #include "platform/dshow/Graph.h"
 #include "platform/kernel/Kernel.h"
 #include "tests/kit/KitProcesses.h"
@@ -50,6 +51,7 @@ protected:
         m_control.Reset();
         m_renderer.Reset();
         ServerEnvironment::TearDown();
+        SysFreeString(m_background);
     }
 
     ComPtr<IBaseFilter> BindDevice(const std::wstring& name)
@@ -74,6 +76,11 @@ protected:
         ComPtr<IBaseFilter> keying;
         ASSERT_TRUE(camera);
         ASSERT_EQ(CoCreateInstance(CLSID_KeyingFilter, keying), S_OK);
+        // The person is keyed over the default background picture; the filter keeps reading
+        // the strings, which live as long as the test.
+        if (!m_background)
+            m_background = SysAllocString(TW_DEFAULT_BACKGROUND);
+        ASSERT_EQ(keying.As<IIPEffect>()->SetBackground(m_background, m_background, 0, 0, 100, 100, 100), S_OK);
         ASSERT_EQ(m_graph->AddFilter(camera.Get(), L"Source Filter"), S_OK);
         ASSERT_EQ(m_graph->AddFilter(m_renderer.Get(), L"Pellix Renderer Filter"), S_OK);
         ASSERT_EQ(m_graph->AddFilter(keying.Get(), L"Transform Filter"), S_OK);
@@ -97,6 +104,17 @@ protected:
         return picture;
     }
 
+    // Waits until the kit shows something other than picture (true), for up to ten seconds.
+    bool WaitForChangeFrom(const kit::Picture& picture)
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (Snapshot().pixels != picture.pixels)
+                return true;
+            Sleep(20);
+        }
+        return false;
+    }
+
     // A frame as the probe in another process received it.
     kit::Picture ReadInOtherProcess()
     {
@@ -118,6 +136,7 @@ protected:
     ComPtr<IBaseFilter> m_renderer;
     ComPtr<IPellixControl> m_control;
     ComPtr<IGraphBuilder> m_graph;
+    BSTR m_background = nullptr;
 };
 
 TEST_F(KitGraphTest, DeviceEnumeratorListsVirtualCameraAmongTheKitsDevicesOnly)
@@ -133,7 +152,10 @@ TEST_F(KitGraphTest, DeviceEnumeratorListsVirtualCameraAmongTheKitsDevicesOnly)
 TEST_F(KitGraphTest, SecondProcessReceivesTheKeyedFramesAtTheOutputSizeMirroredWhenAsked)
 {
     ASSERT_EQ(m_control->SetOutputFormat(80, 40, 25, 0, 1), S_OK);
+    const kit::Picture idle = Snapshot();
     RunKeyingGraph();
+    // The first frame waits for the background picture to be prepared.
+    ASSERT_TRUE(WaitForChangeFrom(idle));
     const kit::Picture seen = ReadInOtherProcess();
     ASSERT_EQ(seen.width, 80);
     ASSERT_EQ(seen.height, 40);
@@ -146,6 +168,11 @@ TEST_F(KitGraphTest, SecondProcessReceivesTheKeyedFramesAtTheOutputSizeMirroredW
     };
     EXPECT_EQ(pixel(seen, 0, 20), 0);
     EXPECT_EQ(pixel(seen, 79, 20), 0);
+    // Keyed: the green screen has given way to the background picture.
+    int green = 0;
+    for (size_t i = 0; i < seen.pixels.size(); i += 3)
+        green += seen.pixels[i + 1] > seen.pixels[i] + 60 && seen.pixels[i + 1] > seen.pixels[i + 2] + 60;
+    EXPECT_LT(green, 80 * 40 / 20);
 
     ASSERT_EQ(m_control->SetMirror(1), S_OK);
     Sleep(200); // a few frames pass through
@@ -158,7 +185,25 @@ TEST_F(KitGraphTest, SecondProcessReceivesTheKeyedFramesAtTheOutputSizeMirroredW
     EXPECT_EQ(differing, 0);
 }
 
-TEST_F(KitGraphTest, ApplicationCountFollowsOtherProgramsAndTheEventFiresWhenOneIsKilled)
+TEST_F(KitGraphTest, TheSameRendererJoinsOneGraphAfterAnother)
+{
+    ASSERT_EQ(m_control->SetOutputFormat(64, 48, 25, 0, 1), S_OK);
+    const kit::Picture idle = Snapshot();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        RunKeyingGraph();
+        ASSERT_TRUE(WaitForChangeFrom(idle)) << "frames arrive";
+        const kit::Picture keyed = Snapshot();
+        // Torn down as the application does: stopped, the renderer taken out, the graph let go.
+        ASSERT_EQ(m_graph.As<IMediaControl>()->Stop(), S_OK);
+        EXPECT_EQ(Snapshot().pixels, idle.pixels) << "a stopped graph shows the idle picture";
+        ASSERT_EQ(m_graph->RemoveFilter(m_renderer.Get()), S_OK);
+        m_graph.Reset();
+        EXPECT_NE(keyed.pixels, idle.pixels);
+    }
+}
+
+TEST_F(KitGraphTest, ApplicationCountFollowsOtherProgramsAndTheEventFiresWhenOneLeavesOrIsKilled)
 {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     ASSERT_EQ(m_control->SetNotifyEvent(reinterpret_cast<intptr_t>(event)), S_OK);
@@ -180,8 +225,21 @@ TEST_F(KitGraphTest, ApplicationCountFollowsOtherProgramsAndTheEventFiresWhenOne
     ASSERT_EQ(m_control->GetApplicationCount(&count), S_OK);
     EXPECT_EQ(count, 0);
 
-    Probe probe = StartProbe({"hold"});
+    // One that leaves by itself.
+    Probe leaving = StartProbe({"hold", "600"});
     std::string line;
+    ASSERT_TRUE(ReadLine(leaving, line));
+    EXPECT_EQ(WaitForSingleObject(event, 2000), WAIT_OBJECT_0);
+    ASSERT_EQ(m_control->GetApplicationCount(&count), S_OK);
+    EXPECT_EQ(count, 1);
+    std::string printed;
+    EXPECT_EQ(FinishProbe(leaving, printed), 0);
+    EXPECT_EQ(WaitForSingleObject(event, 2000), WAIT_OBJECT_0) << "a reader that leaves is noticed";
+    ASSERT_EQ(m_control->GetApplicationCount(&count), S_OK);
+    EXPECT_EQ(count, 0);
+
+    // One that is killed.
+    Probe probe = StartProbe({"hold"});
     ASSERT_TRUE(ReadLine(probe, line));
     ASSERT_EQ(line, "streaming");
     EXPECT_EQ(WaitForSingleObject(event, 2000), WAIT_OBJECT_0);
@@ -189,7 +247,6 @@ TEST_F(KitGraphTest, ApplicationCountFollowsOtherProgramsAndTheEventFiresWhenOne
     EXPECT_EQ(count, 1);
 
     kill(probe.pid, SIGKILL);
-    std::string printed;
     FinishProbe(probe, printed);
     EXPECT_EQ(WaitForSingleObject(event, 2000), WAIT_OBJECT_0) << "a killed reader is noticed";
     ASSERT_EQ(m_control->GetApplicationCount(&count), S_OK);

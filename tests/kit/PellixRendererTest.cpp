@@ -10,6 +10,7 @@
 #include "tests/kit/FakeLoopback.h"
 #include "tests/support/ServerEnvironment.h"
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -168,17 +169,21 @@ TEST_F(PellixRendererTest, StoppingShowsTheIdlePictureUnlessTheLastFrameIsKept)
     for (int keep : {0, 1}) {
         SCOPED_TRACE(keep);
         ASSERT_EQ(m_renderer->SetOptionC(keep), S_OK);
+        ASSERT_EQ(m_renderer->Run(0), S_OK);
         m_renderer->RenderFrame(frame.pixels.data(), 2, 2);
         EXPECT_EQ(Snapshot().pixels, frame.pixels);
         m_renderer->Stop();
         EXPECT_EQ(Snapshot().pixels, keep ? frame.pixels : dark.pixels);
         EXPECT_EQ(Read().pixels, keep ? frame.pixels : dark.pixels);
+        m_renderer->RenderFrame(Plain(2, 2, 11).pixels.data(), 2, 2);
+        EXPECT_EQ(Snapshot().pixels, keep ? frame.pixels : dark.pixels) << "a late frame is passed over";
     }
 }
 
 TEST_F(PellixRendererTest, FramesAreMirroredAndTurnedAsAsked)
 {
     ASSERT_EQ(m_renderer->SetOutputFormat(2, 2, 25, 0, 1), S_OK);
+    ASSERT_EQ(m_renderer->Run(0), S_OK);
     // Bottom-up: bottom row (1, 2), top row (3, 4), each pixel's bytes its number.
     Picture frame;
     frame.Resize(2, 2);
@@ -199,6 +204,7 @@ TEST_F(PellixRendererTest, FramesAreMirroredAndTurnedAsAsked)
     EXPECT_EQ(order(), "4321");
     ASSERT_EQ(m_renderer->SetMirror(0), S_OK);
     EXPECT_EQ(order(), "3412");
+    m_renderer->Stop();
 }
 
 TEST_F(PellixRendererTest, SnapshotOfAOnePixelPictureIsA58ByteFile)
@@ -278,6 +284,46 @@ TEST_F(PellixRendererLoopbackTest, TheNodeGetsTheIdlePictureWhileStoppedAndEachF
     renderer->Stop();
     EXPECT_EQ(opened, 1);
     renderer->NonDelegatingRelease();
+}
+
+TEST_F(PellixRendererLoopbackTest, ANodeThatCannotBeOpenedOrIsHeldIsToldOnceOnStandardError)
+{
+    struct Case {
+        const char* name;
+        bool opens;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"cannot be opened", false, "cannot be opened (/dev/video10: Device or resource busy)"},
+        {"held with another format", true, "is held with another format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> tries {0};
+        auto opener = [&](const std::string&, std::string& busInfo, std::string& error) {
+            busInfo = "platform:v4l2loopback-000";
+            ++tries;
+            if (!c.opens) {
+                error = "/dev/video10: Device or resource busy";
+                return std::unique_ptr<LoopbackDevice>();
+            }
+            auto fake = std::make_unique<kittest::FakeLoopback>();
+            fake->heldWidth = 320;
+            return std::unique_ptr<LoopbackDevice>(std::move(fake));
+        };
+        KitTiming timing;
+        timing.loopbackSearch = std::chrono::milliseconds(5);
+        ::testing::internal::CaptureStderr();
+        HRESULT hr = S_OK;
+        auto* renderer = new PellixRenderer(nullptr, &hr, timing, opener);
+        renderer->NonDelegatingAddRef();
+        while (tries < 4)
+            Sleep(5);
+        renderer->NonDelegatingRelease();
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(told.find("Pellix kit"), told.rfind("Pellix kit")) << "told once: " << told;
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 //   graph N FILE   finds the device through the system device enumerator, streams it into a
 //                  sink until N frames have arrived and writes "W H" and the last frame's
 //                  bytes to FILE
-//   hold           streams the device until killed (prints "streaming" once it is)
+//   hold [MS]      streams the device until killed, or for MS milliseconds and then leaves
+//                  (prints "streaming" once it is)
 //   stress SECONDS reads the channel directly as fast as it can, checks every frame's
 //                  checksum (StressFrame.h) and prints "frames torn"
 #include "kit/FrameChannelReader.h"
@@ -50,7 +51,7 @@ ComPtr<IBaseFilter> FindVirtualCamera()
     return {};
 }
 
-int Stream(int frames, const char* file)
+int Stream(int frames, const char* file, int holdMs)
 {
     ComPtr<IBaseFilter> camera = FindVirtualCamera();
     ComPtr<IGraphBuilder> graph;
@@ -68,7 +69,7 @@ int Stream(int frames, const char* file)
     std::puts("streaming");
     std::fflush(stdout);
     if (frames == 0) {
-        std::this_thread::sleep_for(std::chrono::minutes(5)); // until killed
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
         control->Stop();
         return 0;
     }
@@ -122,9 +123,9 @@ int main(int argc, char** argv)
         return 1;
     int result = 1;
     if (mode == "graph" && argc == 4)
-        result = Stream(std::atoi(argv[2]), argv[3]);
+        result = Stream(std::atoi(argv[2]), argv[3], 0);
     else if (mode == "hold")
-        result = Stream(0, nullptr);
+        result = Stream(0, nullptr, argc == 3 ? std::atoi(argv[2]) : 300000);
     CoUninitialize();
     return result;
 }

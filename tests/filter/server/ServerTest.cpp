@@ -7,6 +7,7 @@
 #include "platform/com/ServerRegistration.h"
 #include "platform/dshow/Graph.h"
 #include "platform/dshow/graph/FilterRegistry.h"
+#include "platform/mfc/PropertyPage.h"
 #include "platform/user/MessageBoxPresenter.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/platform/gdiplus/PictureWriter.h"
@@ -136,9 +137,12 @@ TEST_F(FilterServer, ClassObjectsFactoryAndUnloading)
         return factory;
     };
     ComPtr<IUnknown> page;
-    EXPECT_EQ(
+    ASSERT_EQ(
         factoryOf(CLSID_KeyingFilterPropertyPage)->CreateInstance(nullptr, IID_IUnknown, page.ReceiveVoid()),
-        E_NOTIMPL);
+        S_OK);
+    EXPECT_TRUE(page.As<IPropertyPage>());
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    page.Reset();
     EXPECT_EQ(canUnloadNow(), S_OK);
 
     // Aggregated, only the inner IUnknown can be had; its interfaces count on the outer object.

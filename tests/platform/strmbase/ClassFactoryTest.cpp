@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -36,6 +39,29 @@ CUnknown* CreateRefusing(IUnknown* outer, HRESULT* hr)
 {
     *hr = kCreationFailure;
     return new (std::nothrow) PlainFilter(outer);
+}
+
+// Creation functions that throw: the factory answers with a failure instead.
+constexpr CLSID CLSID_OutOfMemory {
+    0x6a1b2c3d, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x03}};
+constexpr CLSID CLSID_Throwing {0x6a1b2c3d, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x04}};
+
+CUnknown* CreateOutOfMemory(IUnknown*, HRESULT*)
+{
+    throw std::bad_alloc();
+}
+
+CUnknown* CreateThrowing(IUnknown*, HRESULT*)
+{
+    throw std::runtime_error("creation failed");
+}
+
+bool g_initThrows = false;
+
+void InitThatMayThrow(BOOL, const CLSID*)
+{
+    if (g_initThrows)
+        throw std::runtime_error("initialisation failed");
 }
 
 int g_initCalls = 0;
@@ -136,10 +162,33 @@ TEST(ClassFactory, TheEntryPointKeepsTheModuleAndCallsEachInitialisation)
     EXPECT_EQ(g_initCalls, 0);
 }
 
+// No exception leaves the server: a creation that throws is a failed creation, an
+// initialisation that throws refuses the load.
+TEST(ClassFactory, ExceptionsBecomeFailures)
+{
+    const LONG before = CUnknown::ObjectsActive();
+    const std::pair<const CLSID*, HRESULT> cases[]
+        = {{&CLSID_OutOfMemory, E_OUTOFMEMORY}, {&CLSID_Throwing, E_FAIL}};
+    for (const auto& [clsid, expected] : cases) {
+        void* object = &object;
+        EXPECT_EQ(FactoryFor(*clsid)->CreateInstance(nullptr, IID_IUnknown, &object), expected);
+        EXPECT_EQ(object, nullptr);
+    }
+    EXPECT_EQ(CUnknown::ObjectsActive(), before);
+
+    int module = 0;
+    g_initThrows = true;
+    EXPECT_EQ(DllEntryPoint(&module, DLL_PROCESS_ATTACH, nullptr), FALSE);
+    g_initThrows = false;
+    EXPECT_EQ(DllEntryPoint(&module, DLL_PROCESS_DETACH, nullptr), TRUE);
+}
+
 } // namespace
 
 CFactoryTemplate g_Templates[] = {
     {L"Plain", &CLSID_Plain, CreatePlain, CountInit, nullptr},
     {L"Refusing", &CLSID_Refusing, CreateRefusing, nullptr, nullptr},
+    {L"Out of memory", &CLSID_OutOfMemory, CreateOutOfMemory, InitThatMayThrow, nullptr},
+    {L"Throwing", &CLSID_Throwing, CreateThrowing, nullptr, nullptr},
 };
-int g_cTemplates = 2;
+int g_cTemplates = std::size(g_Templates);

@@ -5,6 +5,7 @@
 #include "platform/com/Moniker.h"
 #include "platform/dshow/Capture.h"
 #include "platform/dshow/devenum/DeviceMoniker.h"
+#include "platform/dshow/devenum/HiddenVideoNodes.h"
 #include "tests/platform/dshow/devenum/DeviceEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -156,4 +157,24 @@ TEST_F(SystemDeviceEnumTest, AWebcamMonikerNamesTheCardAndHandsTheSourceItsDevic
     // The fake server stands in for the webcam source class here.
     const ComPtr<IPropertyBag> handed = HandedOver(moniker.Get());
     EXPECT_EQ(ReadText(handed.Get(), kDevicePathProperty), L"/dev/video7");
+}
+
+TEST_F(SystemDeviceEnumTest, RecordedNodesAreHiddenByTheirBusInformationOnly)
+{
+    ASSERT_EQ(platform::RecordHiddenVideoNode("platform:v4l2loopback-000", L"Virtual Camera"), S_OK);
+    ASSERT_EQ(platform::RecordHiddenVideoNode("odd\\bus", L"Other"), S_OK);
+    EXPECT_EQ(platform::RecordHiddenVideoNode("", L"Nobody"), E_INVALIDARG);
+    struct Case {
+        const char* busInfo;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"platform:v4l2loopback-000", true},
+        {"odd\\bus", true},
+        {"platform:v4l2loopback-001", false}, // another loopback device stays a webcam
+        {"usb-0000:00:14.0-1", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::IsHiddenVideoNode(c.busInfo), c.hidden) << c.busInfo;
 }
