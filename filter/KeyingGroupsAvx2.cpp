@@ -35,11 +35,17 @@ TW_AVX2 inline __m256d Widen(__m128i mask)
     return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(mask));
 }
 
-// The value a step stands for, as doubles: the step, or a third of it.
-TW_AVX2 inline __m256d Values(__m128i steps, bool thirds)
+// Four doubles of a table by 32-bit indices.
+TW_AVX2 inline __m256d Gather(const double* table, __m128i indices)
 {
-    const __m256d v = _mm256_cvtepi32_pd(steps);
-    return thirds ? _mm256_div_pd(v, _mm256_set1_pd(3.0)) : v;
+    return _mm256_mask_i32gather_pd(
+        _mm256_setzero_pd(), table, indices, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+}
+
+// The value a step stands for, as doubles: the step, or with smoothing a third of it.
+TW_AVX2 inline __m256d Values(__m128i steps, const GroupTables& t)
+{
+    return t.smoothed ? Gather(t.values, steps) : _mm256_cvtepi32_pd(steps);
 }
 
 // Back to 32-bit lanes: the low half of every 64-bit mask.
@@ -56,9 +62,9 @@ TW_AVX2 inline LaneVerdicts Decide(const Channels& s, const GroupTables& t)
     const __m128i green = _mm_and_si128(_mm_cmpgt_epi32(limit, s.red), _mm_cmpgt_epi32(limit, s.blue));
 
     // Spill: R < G + 40, B < G + 40, R > B, G > 80, on the values.
-    __m256d red = Values(s.red, t.smoothed);
-    const __m256d greenValue = Values(s.green, t.smoothed);
-    __m256d blue = Values(s.blue, t.smoothed);
+    __m256d red = Values(s.red, t);
+    const __m256d greenValue = Values(s.green, t);
+    __m256d blue = Values(s.blue, t);
     const __m256d g40 = _mm256_add_pd(greenValue, _mm256_set1_pd(40));
     const __m256d spill = _mm256_and_pd(
         _mm256_and_pd(_mm256_cmp_pd(red, g40, _CMP_LT_OQ), _mm256_cmp_pd(blue, g40, _CMP_LT_OQ)),
@@ -67,8 +73,7 @@ TW_AVX2 inline LaneVerdicts Decide(const Channels& s, const GroupTables& t)
 
     // Distance to the key, as the per-sample rule approximates it, and clear of its guard.
     const __m128i normalise = _mm_cmpgt_epi32(_mm_set1_epi32(t.lastNormalisedGreen + 1), s.green);
-    const __m256d scale = _mm256_mask_i32gather_pd(
-        _mm256_setzero_pd(), t.greenScales, s.green, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+    const __m256d scale = Gather(t.greenScales, s.green);
     const __m256d normaliseMask = Widen(normalise);
     red = _mm256_blendv_pd(red, _mm256_mul_pd(red, scale), normaliseMask);
     blue = _mm256_blendv_pd(blue, _mm256_mul_pd(blue, scale), normaliseMask);

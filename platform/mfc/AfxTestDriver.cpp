@@ -338,7 +338,10 @@ std::vector<std::string> CompareWithTemplate(const CDialog& dialog)
             : actual == expected;
         if (!placed)
             differences.push_back(name + ": at " + RectText(actual) + ", template " + RectText(expected));
-        if (!client.contains(actual))
+        // In dialog units: a control that reaches the client edge exactly may round one pixel
+        // past it.
+        if (control.x < 0 || control.y < 0 || control.x + control.cx > dialogTemplate->cx
+            || control.y + control.cy > dialogTemplate->cy)
             differences.push_back(name + ": outside the client area at " + RectText(actual));
     }
     return differences;

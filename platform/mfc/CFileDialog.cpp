@@ -1,5 +1,6 @@
 #include "platform/mfc/CFileDialog.h"
 
+#include "platform/com/Text.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/QtText.h"
 
@@ -74,18 +75,33 @@ CString CFileDialog::GetPathName() const
     return CString(m_path);
 }
 
+namespace {
+
+// The path's parts through UTF-8, which file names on this system are, whatever the locale.
+std::filesystem::path FileSystemPath(const std::wstring& path)
+{
+    return platform::ToUtf8(path);
+}
+
+CString WideText(const std::filesystem::path& part)
+{
+    return CString(platform::FromUtf8(part.native()));
+}
+
+} // namespace
+
 CString CFileDialog::GetFileName() const
 {
-    return CString(std::filesystem::path(m_path).filename().wstring());
+    return WideText(FileSystemPath(m_path).filename());
 }
 
 CString CFileDialog::GetFileExt() const
 {
-    const std::wstring extension = std::filesystem::path(m_path).extension().wstring();
-    return CString(extension.empty() ? extension : extension.substr(1));
+    const std::string extension = FileSystemPath(m_path).extension().native();
+    return WideText(extension.empty() ? extension : extension.substr(1));
 }
 
 CString CFileDialog::GetFileTitle() const
 {
-    return CString(std::filesystem::path(m_path).stem().wstring());
+    return WideText(FileSystemPath(m_path).stem());
 }

@@ -31,6 +31,13 @@ HRESULT FakeKeyingFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
     return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
+void FakeKeyingFilter::Record(std::string call)
+{
+    m_calls.push_back(std::move(call));
+    if (m_onCall)
+        m_onCall(m_calls.back());
+}
+
 HRESULT FakeKeyingFilter::GetEffect(int32_t* effect)
 {
     *effect = 1008;
@@ -40,7 +47,7 @@ HRESULT FakeKeyingFilter::GetEffect(int32_t* effect)
 HRESULT FakeKeyingFilter::SetBackground(BSTR path, BSTR fallbackPath, uint8_t scroll, uint8_t showOnlyBackground,
     int32_t zoom, int32_t upDown, int32_t rightLeft)
 {
-    m_calls.push_back("SetBackground " + Text(path) + " " + Text(fallbackPath) + " " + std::to_string(scroll) + " "
+    Record("SetBackground " + Text(path) + " " + Text(fallbackPath) + " " + std::to_string(scroll) + " "
         + std::to_string(showOnlyBackground) + " " + std::to_string(zoom) + " " + std::to_string(upDown) + " "
         + std::to_string(rightLeft));
     return S_OK;
@@ -48,7 +55,7 @@ HRESULT FakeKeyingFilter::SetBackground(BSTR path, BSTR fallbackPath, uint8_t sc
 
 HRESULT FakeKeyingFilter::SetMessage(BSTR text, int32_t colorIndex, uint8_t show, uint8_t mirror)
 {
-    m_calls.push_back("SetMessage " + Text(text) + " " + std::to_string(colorIndex) + " " + std::to_string(show)
+    Record("SetMessage " + Text(text) + " " + std::to_string(colorIndex) + " " + std::to_string(show)
         + " " + std::to_string(mirror));
     return S_OK;
 }
@@ -76,7 +83,7 @@ HRESULT FakeKeyingFilter::SetKeying(int32_t restoreBlack, int32_t restoreWhite, 
     int32_t removeGreenSpill, uint8_t useKey, uint8_t showSelectedAreas, int32_t clipLeft, int32_t clipRight,
     uint8_t deNoise)
 {
-    m_calls.push_back("SetKeying " + std::to_string(restoreBlack) + " " + std::to_string(restoreWhite) + " "
+    Record("SetKeying " + std::to_string(restoreBlack) + " " + std::to_string(restoreWhite) + " "
         + std::to_string(removeGreen) + " " + std::to_string(removeGreenSpill) + " " + std::to_string(useKey) + " "
         + std::to_string(showSelectedAreas) + " " + std::to_string(clipLeft) + " " + std::to_string(clipRight) + " "
         + std::to_string(deNoise));

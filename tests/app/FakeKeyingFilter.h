@@ -41,10 +41,13 @@ public:
 
     // "SetBackground <path> <fallback> ...", "SetMessage <text> ...", "SetKeying ...", in order.
     std::vector<std::string> m_calls;
+    // Told each call as it is recorded, while the caller still waits for it.
+    std::function<void(const std::string&)> m_onCall;
     int m_measurementsStarted = 0;
 
 private:
     explicit FakeKeyingFilter(Script script);
+    void Record(std::string call);
 
     CCritSec m_lock;
     Script m_script;

@@ -326,4 +326,47 @@ TEST_F(PellixRendererLoopbackTest, ANodeThatCannotBeOpenedOrIsHeldIsToldOnceOnSt
     }
 }
 
+TEST_F(PellixRendererLoopbackTest, RunningWithoutFramesShowsTheIdlePictureAndRepeatsIt)
+{
+    KitTiming timing;
+    timing.idleAfter = std::chrono::milliseconds(50);
+    timing.idleRepeat = std::chrono::milliseconds(20);
+    auto none = [](const std::string&, std::string&, std::string&) { return std::unique_ptr<LoopbackDevice>(); };
+    HRESULT hr = S_OK;
+    auto* renderer = new PellixRenderer(nullptr, &hr, timing, none);
+    renderer->NonDelegatingAddRef();
+    ASSERT_EQ(renderer->SetOutputFormat(2, 2, 25, 0, 1), S_OK);
+    FrameChannelReader reader(DeviceChannelName(kVirtualCameraName));
+    ASSERT_EQ(reader.Join(), 0);
+    Picture seen;
+    const auto read = [&](uint64_t after) {
+        return reader.ReadNewest(after, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
+            seen.Resize(static_cast<int>(w), static_cast<int>(h));
+            std::copy(frame, frame + seen.pixels.size(), seen.pixels.begin());
+        });
+    };
+    ASSERT_NE(read(0), 0u);
+    const Picture dark = seen;
+
+    ASSERT_EQ(renderer->Run(0), S_OK);
+    const Picture frame = Plain(2, 2, 99);
+    renderer->RenderFrame(frame.pixels.data(), 2, 2);
+    uint64_t sequence = read(0);
+    EXPECT_EQ(seen.pixels, frame.pixels);
+    // The webcam stops sending: the idle picture comes back, and is published again and again.
+    for (int i = 0; i < 200 && seen.pixels != dark.pixels; ++i) {
+        Sleep(10);
+        sequence = std::max(sequence, read(sequence));
+    }
+    EXPECT_EQ(seen.pixels, dark.pixels);
+    uint64_t later = 0;
+    for (int i = 0; i < 200 && later == 0; ++i) {
+        Sleep(10);
+        later = read(sequence);
+    }
+    EXPECT_GT(later, sequence) << "readers see the writer alive";
+    renderer->Stop();
+    renderer->NonDelegatingRelease();
+}
+
 } // namespace

@@ -1,0 +1,139 @@
+#include "app/WebcamSettings.h"
+
+#include "app/CDSRender.h"
+#include "app/CSettings.h"
+#include "app/SliderPosition.h"
+#include "app/res/Dialog130.h"
+#include "platform/mfc/CWinApp.h"
+
+IMPLEMENT_DYNAMIC(WebcamSettings, CDialogEx)
+
+BEGIN_MESSAGE_MAP(WebcamSettings, CDialogEx)
+ON_WM_HSCROLL()
+ON_BN_CLICKED(IDC_CHECK_AUTO_WHITE_BALANCE, &WebcamSettings::OnBnClickedAutoWhiteBalance)
+ON_BN_CLICKED(IDC_CHECK_GREEN_SCREEN_EFFECTS, &WebcamSettings::OnBnClickedGreenScreenEffects)
+ON_BN_CLICKED(IDC_CHECK_SHOW_SELECTED_AREAS, &WebcamSettings::OnBnClickedShowSelectedAreas)
+ON_BN_CLICKED(IDC_CHECK_DENOISE, &WebcamSettings::OnBnClickedDeNoise)
+ON_BN_CLICKED(IDC_BUTTON_AUTO_SETUP, &WebcamSettings::OnBnClickedAutoSetup)
+ON_BN_CLICKED(IDC_BUTTON_SET_DEFAULTS, &WebcamSettings::OnBnClickedSetDefaults)
+ON_BN_CLICKED(IDC_CHECK_AUTO_EXPOSURE, &WebcamSettings::OnBnClickedAutoExposure)
+END_MESSAGE_MAP()
+
+const WebcamSettings::SliderBinding WebcamSettings::kSliders[12] = {
+    {IDC_SLIDER_EXPOSURE, &WebcamSettings::m_sliderExposure, &CSettings::iGain},
+    {IDC_SLIDER_BRIGHTNESS, &WebcamSettings::m_sliderBrightness, &CSettings::iBrightness},
+    {IDC_SLIDER_CONTRAST, &WebcamSettings::m_sliderContrast, &CSettings::iContrast},
+    {IDC_SLIDER_WHITE_BALANCE, &WebcamSettings::m_sliderWhiteBalance, &CSettings::iWhiteBalance},
+    {IDC_SLIDER_SATURATION, &WebcamSettings::m_sliderSaturation, &CSettings::iSat},
+    {IDC_SLIDER_SHARPNESS, &WebcamSettings::m_sliderSharpness, &CSettings::iSharpness},
+    {IDC_SLIDER_ZOOM, &WebcamSettings::m_sliderZoom, &CSettings::iZoom},
+    {IDC_SLIDER_RESTORE_BLACK, &WebcamSettings::m_sliderRestoreBlack, &CSettings::iRestoreBlack},
+    {IDC_SLIDER_SELECT_GREEN_SCREEN, &WebcamSettings::m_sliderSelectGreenScreen, &CSettings::iRestoreWhite},
+    {IDC_SLIDER_REMOVE_GREEN_TINT, &WebcamSettings::m_sliderRemoveGreenTint, &CSettings::iRemoveGreenSpill},
+    {IDC_SLIDER_CLIP_LEFT, &WebcamSettings::m_sliderClipLeft, &CSettings::iClipLeft},
+    {IDC_SLIDER_CLIP_RIGHT, &WebcamSettings::m_sliderClipRight, &CSettings::iClipRight},
+};
+
+const WebcamSettings::CheckBinding WebcamSettings::kChecks[5] = {
+    {IDC_CHECK_AUTO_WHITE_BALANCE, &WebcamSettings::m_checkAutoWhiteBalance, &CSettings::iWhiteBalanceAuto},
+    {IDC_CHECK_AUTO_EXPOSURE, &WebcamSettings::m_checkAutoExposure, &CSettings::iGainAuto},
+    {IDC_CHECK_GREEN_SCREEN_EFFECTS, &WebcamSettings::m_checkGreenScreenEffects, &CSettings::bUseGreenScreenEffect},
+    {IDC_CHECK_SHOW_SELECTED_AREAS, &WebcamSettings::m_checkShowSelectedAreas, &CSettings::bShowSelectedAreas},
+    {IDC_CHECK_DENOISE, &WebcamSettings::m_checkDeNoise, &CSettings::bDeNoise},
+};
+
+WebcamSettings::WebcamSettings() : CDialogEx(IDD_WEBCAM_SETTINGS) { }
+
+WebcamSettings::~WebcamSettings() = default;
+
+void WebcamSettings::DoDataExchange(CDataExchange* pDX)
+{
+    CDialogEx::DoDataExchange(pDX);
+    for (const SliderBinding& binding : kSliders)
+        DDX_Control(pDX, binding.id, this->*binding.slider);
+    for (const CheckBinding& binding : kChecks)
+        DDX_Control(pDX, binding.id, this->*binding.box);
+}
+
+BOOL WebcamSettings::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    m_pSettings->Load();
+    m_pDSRender->ApplySettings(m_pSettings);
+    // No control edits it; it reaches the filter and the file with the next change.
+    m_pSettings->iRemoveGreen = 40;
+    for (const SliderBinding& binding : kSliders) {
+        CSliderCtrl& slider = this->*binding.slider;
+        slider.SetRange(0, 100, FALSE);
+        slider.SetPos(static_cast<int>(m_pSettings->*binding.field));
+    }
+    for (const CheckBinding& binding : kChecks)
+        (this->*binding.box).SetCheck(m_pSettings->*binding.field != 0 ? BST_CHECKED : BST_UNCHECKED);
+    return TRUE;
+}
+
+void WebcamSettings::OnHScroll(UINT code, UINT position, CScrollBar* scrollBar)
+{
+    const int id = scrollBar != nullptr ? scrollBar->GetDlgCtrlID() : 0;
+    for (const SliderBinding& binding : kSliders) {
+        if (binding.id != id)
+            continue;
+        if (const std::optional<int> accepted = AcceptedSliderPosition(code, position, this->*binding.slider)) {
+            m_pSettings->*binding.field = *accepted;
+            m_pDSRender->ApplySettings(m_pSettings);
+            m_pSettings->Save();
+        }
+    }
+    CDialogEx::OnHScroll(code, position, scrollBar);
+}
+
+void WebcamSettings::StoreCheck(int id)
+{
+    for (const CheckBinding& binding : kChecks) {
+        if (binding.id == id)
+            m_pSettings->*binding.field = (this->*binding.box).GetCheck() == BST_CHECKED ? 1 : 0;
+    }
+    m_pDSRender->ApplySettings(m_pSettings);
+    m_pSettings->Save();
+}
+
+void WebcamSettings::OnBnClickedAutoWhiteBalance() { StoreCheck(IDC_CHECK_AUTO_WHITE_BALANCE); }
+void WebcamSettings::OnBnClickedGreenScreenEffects() { StoreCheck(IDC_CHECK_GREEN_SCREEN_EFFECTS); }
+void WebcamSettings::OnBnClickedShowSelectedAreas() { StoreCheck(IDC_CHECK_SHOW_SELECTED_AREAS); }
+void WebcamSettings::OnBnClickedDeNoise() { StoreCheck(IDC_CHECK_DENOISE); }
+void WebcamSettings::OnBnClickedAutoExposure() { StoreCheck(IDC_CHECK_AUTO_EXPOSURE); }
+
+void WebcamSettings::ApplyDeviceDefaults()
+{
+    m_pSettings->bUseDeviceDefaults = 1;
+    m_pDSRender->ApplySettings(m_pSettings);
+    m_pSettings->bUseDeviceDefaults = 0;
+}
+
+void WebcamSettings::RefreshCameraControls()
+{
+    // Sharpness is rewritten by the defaults too, but its slider keeps its position.
+    m_sliderExposure.SetPos(static_cast<int>(m_pSettings->iGain));
+    m_sliderBrightness.SetPos(static_cast<int>(m_pSettings->iBrightness));
+    m_sliderWhiteBalance.SetPos(static_cast<int>(m_pSettings->iWhiteBalance));
+    m_sliderSaturation.SetPos(static_cast<int>(m_pSettings->iSat));
+    m_sliderContrast.SetPos(static_cast<int>(m_pSettings->iContrast));
+    m_checkGreenScreenEffects.SetCheck(m_pSettings->bUseGreenScreenEffect != 0 ? BST_CHECKED : BST_UNCHECKED);
+    m_checkAutoWhiteBalance.SetCheck(m_pSettings->iWhiteBalanceAuto != 0 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void WebcamSettings::OnBnClickedSetDefaults()
+{
+    ApplyDeviceDefaults();
+    RefreshCameraControls();
+    m_pSettings->Save();
+}
+
+void WebcamSettings::OnBnClickedAutoSetup()
+{
+    ApplyDeviceDefaults();
+    m_pDSRender->AutoSetup(m_pSettings);
+    RefreshCameraControls();
+    m_pSettings->Save();
+    AfxMessageBox(L"Finshed Auto Setup", MB_OK);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The "Webcam Settings" dialog (template 130): the camera's percentages and automatic modes and
+// the keying's sliders and switches. Every control edits one field of the settings record;
+// each accepted change is applied to the keying filter and the camera at once and saved at
+// once, so closing the dialog has nothing to commit or revert. "Set Defaults" takes the six
+// camera percentages from the camera's own defaults; "Run White Paper Auto Setup" runs the
+// automatic setup from them. User-interface thread only.
+#include "platform/mfc/CDialog.h"
+
+class CDSRender;
+class CSettings;
+
+class WebcamSettings : public CDialogEx {
+    DECLARE_DYNAMIC(WebcamSettings)
+public:
+    WebcamSettings();
+    ~WebcamSettings() override;
+
+    // Borrowed from the owner, set before DoModal: a built graph with its keying filter, and
+    // the record that graph applies.
+    CDSRender* m_pDSRender = nullptr;
+    CSettings* m_pSettings = nullptr;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    // Page steps and thumb movements store the position, apply and save; every other code
+    // (arrow keys, Home, End, the end of a drag) moves the thumb only.
+    void OnHScroll(UINT code, UINT position, CScrollBar* scrollBar);
+    void OnBnClickedAutoWhiteBalance();
+    void OnBnClickedGreenScreenEffects();
+    void OnBnClickedShowSelectedAreas();
+    void OnBnClickedDeNoise();
+    void OnBnClickedAutoExposure();
+    void OnBnClickedSetDefaults();
+    void OnBnClickedAutoSetup();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    struct SliderBinding {
+        int id;
+        CSliderCtrl WebcamSettings::*slider;
+        LONG CSettings::*field; // per cent
+    };
+    struct CheckBinding {
+        int id;
+        CButton WebcamSettings::*box;
+        BYTE CSettings::*field; // 1 checked, 0 not
+    };
+    static const SliderBinding kSliders[12];
+    static const CheckBinding kChecks[5];
+
+    // The check box's state into its field, then apply and save.
+    void StoreCheck(int id);
+    // The camera's defaults for the six percentages, applied to the camera.
+    void ApplyDeviceDefaults();
+    // The controls the camera defaults and the automatic setup change, from the record.
+    void RefreshCameraControls();
+
+    CSliderCtrl m_sliderExposure;
+    CSliderCtrl m_sliderBrightness;
+    CSliderCtrl m_sliderContrast;
+    CSliderCtrl m_sliderWhiteBalance;
+    CSliderCtrl m_sliderSaturation;
+    CSliderCtrl m_sliderSharpness;
+    CSliderCtrl m_sliderZoom;
+    CSliderCtrl m_sliderRestoreBlack;
+    CSliderCtrl m_sliderSelectGreenScreen;
+    CSliderCtrl m_sliderRemoveGreenTint;
+    CSliderCtrl m_sliderClipLeft;
+    CSliderCtrl m_sliderClipRight;
+    CButton m_checkAutoWhiteBalance;
+    CButton m_checkAutoExposure;
+    CButton m_checkGreenScreenEffects;
+    CButton m_checkShowSelectedAreas;
+    CButton m_checkDeNoise;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The "Background Settings" dialog (template 134): the background picture, its zoom and shift,
+// scrolling and showing the background alone. Every change marks the background changed,
+// applies the record to the keying filter and saves it at once; closing the dialog has
+// nothing to commit. A picture whose path the settings file cannot hold is refused with a
+// message saying why. User-interface thread only.
+#include "platform/mfc/CDialog.h"
+
+#include <string>
+
+class CDSRender;
+class CSettings;
+
+class dlgBackgroundSettings : public CDialogEx {
+    DECLARE_DYNAMIC(dlgBackgroundSettings)
+public:
+    dlgBackgroundSettings();
+    ~dlgBackgroundSettings() override;
+
+    // Borrowed from the owner, set before DoModal: a built graph with its keying filter, and
+    // the record that graph applies.
+    CDSRender* m_pDSRender = nullptr;
+    CSettings* m_pSettings = nullptr;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    // Page steps and thumb movements store the position, apply and save; every other code
+    // moves the thumb only.
+    void OnHScroll(UINT code, UINT position, CScrollBar* scrollBar);
+    void OnBnClickedScrollBackground();
+    void OnBnClickedShowOnlyBackground();
+    void OnBnClickedLoadBackground();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    struct SliderBinding {
+        int id;
+        CSliderCtrl dlgBackgroundSettings::*slider;
+        LONG CSettings::*field; // 0 to 200, 100 neutral
+    };
+    static const SliderBinding kSliders[3];
+
+    CEdit m_editFile;
+    CButton m_checkScroll;
+    CButton m_checkShowOnly;
+    CSliderCtrl m_sliderZoom;
+    CSliderCtrl m_sliderRightLeft;
+    CSliderCtrl m_sliderUpDown;
+};
+
+// Why the settings file could not hold path (it holds 8-bit text and ends a value at its
+// first ";"), or empty when it can.
+std::wstring WhyBackgroundPathCannotBeStored(const std::wstring& path);

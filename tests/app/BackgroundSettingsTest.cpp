@@ -1,0 +1,273 @@
+// The background settings dialog, driven as the user drives it: the picture chosen in the file
+// dialog (or refused, or not chosen), the placement sliders and the two switches.
+#include "app/dlgBackgroundSettings.h"
+
+#include "app/CSettings.h"
+#include "app/res/Dialog134.h"
+#include "platform/com/Text.h"
+#include "tests/app/SettingsDialogEnvironment.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace testapp {
+namespace {
+
+using namespace mfc::test;
+using Lines = std::vector<std::string>;
+
+class BackgroundSettingsTest : public SettingsDialogEnvironment {
+protected:
+    void SetUp() override
+    {
+        SettingsDialogEnvironment::SetUp();
+        std::filesystem::create_directories(Documents() / "Pictures");
+    }
+    // A file of that name below Documents/Pictures; its content is not a picture's.
+    std::filesystem::path Picture(const std::wstring& name)
+    {
+        const std::filesystem::path path = Documents() / "Pictures" / platform::ToUtf8(name);
+        std::ofstream(path) << "not looked at";
+        return path;
+    }
+    // File names are UTF-8 here, whatever the locale.
+    static std::wstring Wide(const std::filesystem::path& path) { return platform::FromUtf8(path.native()); }
+    std::string Fallback() const { return platform::ToUtf8(m_settings->sDefaultBackgroundPath); }
+
+    // The file dialog of "Load Background" answered with answer (nullopt cancels it).
+    Script& Choose(Script& script, dlgBackgroundSettings& dialog, std::optional<std::filesystem::path> answer)
+    {
+        return script.Then([&dialog] { Click(dialog, IDC_BUTTON_LOAD_BACKGROUND); })
+            .WaitFor(IsFileDialogOpen, "the file dialog")
+            .Then([answer] { AnswerFileDialog(answer); })
+            .WaitFor([] { return !IsFileDialogOpen(); }, "the file dialog to close");
+    }
+};
+
+Script& Close(Script& script, dlgBackgroundSettings& dialog)
+{
+    return script.Then([&] { Click(dialog, IDOK); });
+}
+
+TEST_F(BackgroundSettingsTest, OpeningShowsTheFileNameAndThePlacementOnTicksEvery25)
+{
+    struct Case {
+        std::string line;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {"sBackgroundFilePath ~/Pictures/beach.jpg;", L"beach.jpg"},
+        {"sBackgroundFilePath beach.jpg;", L"beach.jpg"},
+        {"sBackgroundFilePath ;", L""},
+    };
+    for (const Case& c : cases) {
+        WriteSettingsFile({c.line, "iBackgroundZoom 250;", "iBackgroundRightLeft 60;", "iBackgroundUpDown -3;",
+            "bScrollBackground 1;"});
+        dlgBackgroundSettings dialog;
+        Script script;
+        script.Then([&] {
+            EXPECT_EQ(EditText(dialog, IDC_EDIT_BACKGROUND_FILE), c.shown);
+            EXPECT_EQ(SliderPos(dialog, IDC_SLIDER_BACKGROUND_ZOOM), 200);
+            EXPECT_EQ(SliderPos(dialog, IDC_SLIDER_BACKGROUND_RIGHT_LEFT), 60);
+            EXPECT_EQ(SliderPos(dialog, IDC_SLIDER_BACKGROUND_UP_DOWN), 0);
+            EXPECT_EQ(m_settings->iBackgroundZoom, 250);
+            EXPECT_EQ(m_settings->iBackgroundUpDown, -3);
+            auto* slider = qobject_cast<QSlider*>(dialog.GetDlgItem(IDC_SLIDER_BACKGROUND_UP_DOWN)->Widget());
+            EXPECT_EQ(slider->maximum(), 200);
+            EXPECT_EQ(slider->tickInterval(), 25);
+            EXPECT_EQ(slider->tickPosition(), QSlider::TicksAbove);
+            EXPECT_EQ(slider->pageStep(), 40);
+            EXPECT_TRUE(Checked(dialog, IDC_CHECK_SCROLL_BACKGROUND));
+            EXPECT_FALSE(Checked(dialog, IDC_CHECK_SHOW_ONLY_BACKGROUND));
+        });
+        Close(script, dialog);
+        Run(dialog, script);
+    }
+    // The opening applies what the file holds, the background included (the main dialog marks it
+    // changed before it opens the dialog).
+    m_settings->bBackgroundChanged = 1;
+    dlgBackgroundSettings dialog;
+    Script script;
+    Close(script, dialog);
+    TakeCalls();
+    Run(dialog, script);
+    EXPECT_EQ(TakeCalls().front(), "SetBackground  " + Fallback() + " 1 0 250 -3 60");
+}
+
+TEST_F(BackgroundSettingsTest, PageStepsAndThumbMovementsSendTheBackgroundEachTime)
+{
+    WriteSettingsFile({"iBackgroundZoom 100;", "iBackgroundRightLeft 100;", "iBackgroundUpDown 100;"});
+    dlgBackgroundSettings dialog;
+    Script script;
+    script.Then([&] { TakeCalls(); })
+        .Then([&] {
+            for (Qt::Key key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_Left})
+                PressKey(dialog, key, IDC_SLIDER_BACKGROUND_ZOOM);
+            EXPECT_EQ(TakeCalls(), Lines {});
+            EXPECT_EQ(m_settings->iBackgroundZoom, 100);
+            EXPECT_EQ(FileValue("iBackgroundZoom"), "100");
+        })
+        .Then([&] { PressKey(dialog, Qt::Key_PageUp, IDC_SLIDER_BACKGROUND_ZOOM); })
+        .Then([&] { DragSlider(dialog, IDC_SLIDER_BACKGROUND_RIGHT_LEFT, {120, 140}); })
+        .Then([&] { ClickSliderChannel(dialog, IDC_SLIDER_BACKGROUND_UP_DOWN, +1); })
+        .Then([&] {
+            EXPECT_EQ(m_settings->iBackgroundZoom, 159);
+            EXPECT_EQ(m_settings->iBackgroundRightLeft, 140);
+            EXPECT_EQ(m_settings->iBackgroundUpDown, 140);
+            EXPECT_EQ(FileValue("iBackgroundZoom") + " " + FileValue("iBackgroundRightLeft") + " "
+                    + FileValue("iBackgroundUpDown"),
+                "159 140 140");
+            const std::string prefix = "SetBackground  " + Fallback() + " 0 0 ";
+            EXPECT_EQ(TakeCalls(),
+                (Lines {prefix + "159 100 100", "SetKeying 0 0 0 0 0 0 0 0 0", prefix + "159 100 120",
+                    "SetKeying 0 0 0 0 0 0 0 0 0", prefix + "159 100 140", "SetKeying 0 0 0 0 0 0 0 0 0",
+                    prefix + "159 140 140", "SetKeying 0 0 0 0 0 0 0 0 0"}));
+        });
+    Close(script, dialog);
+    Run(dialog, script);
+}
+
+TEST_F(BackgroundSettingsTest, SwitchesStoreOneOrZeroAndSendTheBackground)
+{
+    dlgBackgroundSettings dialog;
+    Script script;
+    script.Then([&] {
+        TakeCalls();
+        Click(dialog, IDC_CHECK_SCROLL_BACKGROUND);
+        Click(dialog, IDC_CHECK_SHOW_ONLY_BACKGROUND);
+        EXPECT_EQ(FileValue("bScrollBackground") + FileValue("bShowOnlyBackground"), "11");
+        Click(dialog, IDC_CHECK_SCROLL_BACKGROUND);
+        EXPECT_EQ(FileValue("bScrollBackground") + FileValue("bShowOnlyBackground"), "01");
+        const Lines calls = TakeCalls();
+        ASSERT_EQ(calls.size(), 6u);
+        const std::string prefix = "SetBackground  " + Fallback() + " ";
+        EXPECT_EQ(calls[0], prefix + "1 0 0 0 0");
+        EXPECT_EQ(calls[2], prefix + "1 1 0 0 0");
+        EXPECT_EQ(calls[4], prefix + "0 1 0 0 0");
+    });
+    Close(script, dialog);
+    Run(dialog, script);
+}
+
+TEST_F(BackgroundSettingsTest, ChoosingAPictureResetsThePlacementKeepsTheSwitchesAndSavesBeforeApplying)
+{
+    WriteSettingsFile({"sBackgroundFilePath ~/Pictures/old.jpg;", "iBackgroundZoom 30;", "iBackgroundRightLeft 150;",
+        "iBackgroundUpDown 70;", "bScrollBackground 1;", "bShowOnlyBackground 1;"});
+    // Not a picture at all: the dialog takes whatever existing file the file dialog gives.
+    const std::filesystem::path chosen = Picture(L"caf\u00e9 notes.jpg");
+    std::string fileWhenSent;
+    m_keying->m_onCall = [&](const std::string& call) {
+        if (call.rfind("SetBackground", 0) == 0)
+            fileWhenSent = FileValue("sBackgroundFilePath") + " " + FileValue("iBackgroundZoom");
+    };
+    dlgBackgroundSettings dialog;
+    Script script;
+    QStringList filters;
+    QFileDialog::FileMode mode {};
+    script.Then([&] { Click(dialog, IDC_BUTTON_LOAD_BACKGROUND); })
+        .WaitFor(IsFileDialogOpen, "the file dialog")
+        .Then([&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(files, nullptr);
+            filters = files->nameFilters();
+            mode = files->fileMode();
+            // Only an existing file is accepted: the file dialog says so and stays.
+            AnswerFileDialog(Documents() / "Pictures/missing.jpg");
+        })
+        .WaitFor([] { return ActiveMessageBox().has_value(); }, "the file dialog's warning")
+        .Then([] { AnswerMessageBox(IDOK); })
+        .WaitFor(IsFileDialogOpen, "the file dialog again")
+        .Then([&] { AnswerFileDialog(chosen); })
+        .WaitFor([] { return !IsFileDialogOpen(); }, "the file dialog to close")
+        .Then([&] {
+            EXPECT_EQ(m_settings->sBackgroundFilePath, Wide(chosen));
+            EXPECT_EQ(EditText(dialog, IDC_EDIT_BACKGROUND_FILE), L"caf\u00e9 notes.jpg");
+            for (int id : {IDC_SLIDER_BACKGROUND_ZOOM, IDC_SLIDER_BACKGROUND_RIGHT_LEFT, IDC_SLIDER_BACKGROUND_UP_DOWN})
+                EXPECT_EQ(SliderPos(dialog, id), 100) << id;
+            EXPECT_TRUE(Checked(dialog, IDC_CHECK_SCROLL_BACKGROUND));
+            EXPECT_TRUE(Checked(dialog, IDC_CHECK_SHOW_ONLY_BACKGROUND));
+        });
+    Close(script, dialog);
+    TakeCalls();
+    Run(dialog, script);
+    EXPECT_EQ(filters, QStringList {"Image files (*.jpg *.jpeg)"});
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    const std::string stored = "~/Pictures/caf\xe9 notes.jpg";
+    EXPECT_EQ(fileWhenSent, stored + " 100");
+    const Lines calls = TakeCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1], "SetBackground " + chosen.native() + " " + Fallback() + " 1 1 100 100 100");
+    // A Latin-1 path survives the next reload.
+    m_settings->Load();
+    EXPECT_EQ(m_settings->sBackgroundFilePath, Wide(chosen));
+
+    // The same picture again resets the placement again.
+    WriteSettingsFile({"sBackgroundFilePath " + stored + ";", "iBackgroundZoom 20;"});
+    dlgBackgroundSettings again;
+    Script second;
+    Choose(second, again, chosen);
+    Close(second, again);
+    Run(again, second);
+    EXPECT_EQ(FileValue("iBackgroundZoom") + " " + FileValue("sBackgroundFilePath"), "100 " + stored);
+}
+
+TEST_F(BackgroundSettingsTest, CancellingOrARefusedPathOrTypingChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::wstring> picture; // nullopt: the file dialog is cancelled
+        const char* reason;                  // what the refusal names
+    };
+    const Case cases[] = {
+        {"cancelled", std::nullopt, nullptr},
+        {"semicolon", L"summer;winter.jpg", "\";\""},
+        {"beyond Latin-1", L"\u6771\u4eac.jpg", "Latin-1"},
+    };
+    for (const Case& c : cases) {
+        WriteSettingsFile({"sBackgroundFilePath ~/Pictures/old.jpg;", "iBackgroundZoom 30;"});
+        const std::string before = SettingsFile();
+        std::optional<std::filesystem::path> answer;
+        if (c.picture)
+            answer = Picture(*c.picture);
+        dlgBackgroundSettings dialog;
+        Script script;
+        std::optional<ShownMessageBox> box;
+        script.Then([&] { TakeCalls(); }).Then([&] { Click(dialog, IDC_BUTTON_LOAD_BACKGROUND); });
+        script.WaitFor(IsFileDialogOpen, "the file dialog").Then([&] { AnswerFileDialog(answer); });
+        if (c.reason != nullptr) {
+            script.WaitFor([] { return ActiveMessageBox().has_value(); }, "the refusal")
+                .Then([&] {
+                    box = ActiveMessageBox();
+                    AnswerMessageBox(IDOK);
+                })
+                .WaitFor([] { return !ActiveMessageBox().has_value(); }, "the refusal to close");
+        }
+        script.WaitFor([] { return !IsFileDialogOpen(); }, "the file dialog to close")
+            .Then([&] {
+                // Typed text in the edit is never read.
+                Type(dialog, IDC_EDIT_BACKGROUND_FILE, "typed.jpg");
+                EXPECT_EQ(EditText(dialog, IDC_EDIT_BACKGROUND_FILE), L"old.jpgtyped.jpg");
+            });
+        Close(script, dialog);
+        Run(dialog, script);
+        EXPECT_EQ(SettingsFile(), before) << c.name;
+        EXPECT_EQ(TakeCalls(), Lines {}) << c.name;
+        EXPECT_EQ(m_settings->sBackgroundFilePath, (Documents() / "Pictures/old.jpg").wstring()) << c.name;
+        EXPECT_EQ(m_settings->iBackgroundZoom, 30) << c.name;
+        EXPECT_EQ(m_settings->bBackgroundChanged, 0) << c.name;
+        if (c.reason != nullptr) {
+            ASSERT_TRUE(box.has_value()) << c.name;
+            EXPECT_EQ(box->caption, L"Error");
+            EXPECT_EQ(box->icon, QMessageBox::Critical);
+            EXPECT_EQ(box->buttons, 1);
+            EXPECT_NE(platform::ToUtf8(box->text).find(c.reason), std::string::npos) << platform::ToUtf8(box->text);
+        }
+    }
+}
+
+} // namespace
+} // namespace testapp
