@@ -13,8 +13,24 @@ fi
 cmake --build build --parallel "$(nproc)" --target tw_program
 scripts/install-user.sh build
 
-if [ -x build/app/TarnwickWebcam ]; then
-  exec build/app/TarnwickWebcam
+# A window needs a desktop: an X server's socket or a Wayland compositor's (a remote X
+# display is taken as reachable).
+display_reachable() {
+  [ -n "${QT_QPA_PLATFORM:-}" ] && return 0
+  if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    case "$WAYLAND_DISPLAY" in
+      /*) [ -S "$WAYLAND_DISPLAY" ] && return 0 ;;
+      *) [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/$WAYLAND_DISPLAY" ] && return 0 ;;
+    esac
+  fi
+  case "${DISPLAY:-}" in
+    "") return 1 ;;
+    :*) local n=${DISPLAY#:}; [ -S "/tmp/.X11-unix/X${n%%.*}" ] ;;
+    *) return 0 ;;
+  esac
+}
+if ! display_reachable; then
+  echo "No display is reachable (DISPLAY and WAYLAND_DISPLAY name no running desktop): everything is installed; start the program from a desktop session with $(pwd)/build/app/TarnwickWebcam"
+  exit 0
 fi
-echo "The keying filter and the platform services are installed; the control application is"
-echo "not part of this build yet."
+exec build/app/TarnwickWebcam

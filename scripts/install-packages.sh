@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev
+  qt6-base-dev qt6-qpa-plugins
   libgdk-pixbuf-2.0-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   libturbojpeg0-dev
 )

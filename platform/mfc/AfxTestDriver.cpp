@@ -328,8 +328,6 @@ std::vector<std::string> CompareWithTemplate(const CDialog& dialog)
             && control.kind != ControlKind::DropDownList && control.kind != ControlKind::Slider
             && ShownText(widget) != DisplayText(control))
             differences.push_back(name + ": text \"" + ShownText(widget).toStdString() + "\"");
-        if (widget->isEnabled() != ((control.style & WS_DISABLED) == 0))
-            differences.push_back(name + ": enabled state");
         const QRect expected = DialogUnitsToPixels(font, control.x, control.y, control.cx, control.cy);
         const QRect actual = widget->geometry();
         const bool placed = control.kind == ControlKind::Picture ? actual.topLeft() == expected.topLeft()

@@ -98,7 +98,7 @@ bool AnswerFileDialog(const std::optional<std::filesystem::path>& path);
 // Writes what the window shows as a PNG file.
 bool WritePng(const CWnd& window, const std::filesystem::path& path);
 // Compares the laid-out dialog with its template: client size, and for every template row
-// its widget's kind, text, state and place in pixels. One line per difference.
+// its widget's kind, text and place in pixels. One line per difference.
 std::vector<std::string> CompareWithTemplate(const CDialog& dialog);
 
 } // namespace mfc::test

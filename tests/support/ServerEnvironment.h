@@ -17,6 +17,10 @@ protected:
         : m_servers(servers)
     {
     }
+    explicit ServerEnvironment(std::vector<const char*> servers)
+        : m_servers(std::move(servers))
+    {
+    }
 
     void SetUp() override
     {

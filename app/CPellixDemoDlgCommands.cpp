@@ -1,0 +1,135 @@
+// The commands of the main dialog's controls.
+#include "app/CPellixDemoDlg.h"
+
+#include "app/WebcamSettings.h"
+#include "app/dlgBackgroundSettings.h"
+#include "app/dlgMessageSettings.h"
+
+// The settings dialogs work on a built graph: after a failure, or with no size to offer,
+// the buttons do nothing.
+bool CPellixDemoDlg::SettingsDialogsAvailable() const
+{
+    return !m_bWebcamFailed && !m_bNoOutputSizes && m_comboOutputFormat.GetCurSel() != CB_ERR;
+}
+
+template <class SettingsDialog>
+void CPellixDemoDlg::RunSettingsDialog()
+{
+    if (!SettingsDialogsAvailable())
+        return;
+    ApplyOutputSize();
+    SettingsDialog dialog;
+    dialog.m_pDSRender = &m_dsRender;
+    dialog.m_pSettings = &m_settings;
+    dialog.DoModal();
+}
+
+void CPellixDemoDlg::OnBnClickedWebcamSettings()
+{
+    RunSettingsDialog<WebcamSettings>();
+}
+
+void CPellixDemoDlg::OnBnClickedBackgroundSettings()
+{
+    if (!SettingsDialogsAvailable())
+        return;
+    m_settings.bMessageChanged = 1;
+    m_settings.bBackgroundChanged = 1;
+    RunSettingsDialog<dlgBackgroundSettings>();
+}
+
+void CPellixDemoDlg::OnBnClickedMessageSettings()
+{
+    RunSettingsDialog<dlgMessageSettings>();
+}
+
+void CPellixDemoDlg::OnCbnSelchangeOutputFormat()
+{
+    StopGraph();
+    m_dsRender.Close();
+    CString size;
+    m_comboOutputFormat.GetLBText(m_comboOutputFormat.GetCurSel(), size);
+    m_settings.sWebcamResolution = size.Str();
+    m_settings.Save();
+    StartVirtualCamera();
+}
+
+void CPellixDemoDlg::OnCbnSelchangeWebcam()
+{
+    StopGraph();
+    m_dsRender.Close();
+    CString name;
+    m_comboWebcam.GetLBText(m_comboWebcam.GetCurSel(), name);
+    m_settings.sWebcamName = name.Str();
+    // The default file takes the settings in effect so far under the new webcam's name; a
+    // webcam without a file of its own starts from them.
+    m_settings.sSettingsName = CSettings::kDefaultSettingsName;
+    m_settings.Save();
+    m_settings.sSettingsName = m_settings.sWebcamName;
+    m_settings.Load();
+
+    if (m_comboWebcam.GetCurSel() != CB_ERR) {
+        m_bWebcamFailed = 0;
+        if (!m_dsRender.BuildGraph(SelectedWebcam())) {
+            ShowError(L"Could not open selected webcam, please choose another webcam.");
+            m_bWebcamFailed = 1;
+            m_bNoOutputSizes = 1;
+        } else {
+            m_comboOutputFormat.ResetContent();
+            m_bNoOutputSizes = 0;
+            if (m_dsRender.m_nFormatCount == 0) {
+                ShowError(L"Selected webcam does not report any output sizes, please choose another webcam.");
+                m_bNoOutputSizes = 1;
+                return;
+            }
+            ListOutputSizes();
+        }
+    }
+    SelectByText(m_comboOutputFormat, m_settings.sWebcamResolution);
+    StartVirtualCamera();
+}
+
+// The help pages come with the help dialog; until then the buttons open nothing.
+void CPellixDemoDlg::OnBnClickedHelp() { }
+
+void CPellixDemoDlg::OnBnClickedWhitePaperSetup() { }
+
+void CPellixDemoDlg::SwitchPreview(bool open)
+{
+    if (m_bWebcamFailed || m_bNoOutputSizes)
+        return;
+    StopGraph();
+    m_settings.bPreviewOpen = open ? 1 : 0;
+    StartVirtualCamera();
+    m_btnOpenPreview.EnableWindow(open ? FALSE : TRUE);
+    m_btnClosePreview.EnableWindow(open ? TRUE : FALSE);
+}
+
+void CPellixDemoDlg::OnBnClickedOpenPreview()
+{
+    SwitchPreview(true);
+}
+
+void CPellixDemoDlg::OnBnClickedClosePreview()
+{
+    SwitchPreview(false);
+}
+
+void CPellixDemoDlg::OnBnClickedMirror()
+{
+    const int state = m_checkMirror.GetCheck();
+    if (m_pPellixControl)
+        m_pPellixControl->SetMirror(state);
+    m_settings.bMirror = state != 0 ? 1 : 0;
+    m_settings.Save();
+}
+
+void CPellixDemoDlg::OnHScroll(UINT code, UINT position, CScrollBar* scrollBar)
+{
+    CDialogEx::OnHScroll(code, position, scrollBar);
+}
+
+void CPellixDemoDlg::OnTimer(UINT_PTR id)
+{
+    CDialogEx::OnTimer(id);
+}

@@ -1,0 +1,407 @@
+// The main dialog on test cameras and the real kit: start-up, the ways out, the commands and
+// their failures, on real settings files in a temporary Documents folder.
+#include "tests/app/MainDialogEnvironment.h"
+#include "platform/mfc/AfxRuntime.h"
+#include "tests/kit/KitProcesses.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/wait.h>
+
+using namespace mfc::test;
+
+namespace testapp {
+namespace {
+
+constexpr const char* kStudio = "name Studio Camera\n"
+                                "format YUY2 160 120 30\n"
+                                "format YUY2 3840 2160 5\n"
+                                "format YUY2 64 48 30\n";
+constexpr const char* kSecond = "name Second Camera\n"
+                                "format YUY2 96 72 30\n";
+
+const std::wstring kStudioSizes[] = {L"  160W,  120H", L"  64W,  48H"};
+
+class MainDialogTest : public MainDialogEnvironment {
+protected:
+    CPellixDemoDlg& Dialog() { return *m_dialog; }
+    // Ends the running dialog with the default button.
+    void Exit(Script& script)
+    {
+        script.Then([this] { Click(Dialog(), IDOK); });
+    }
+    void Started(Script& script)
+    {
+        script.WaitFor([] { return ActiveDialog() != nullptr; }, "dialog 102");
+    }
+    bool Running() { return Dialog().m_dsRender.m_pMediaControl && Dialog().m_dsRender.m_pKeyingFilter; }
+};
+
+// Polls a probe process; true once it has ended, with its exit code.
+bool ProbeEnded(kittest::Probe& probe, int& code)
+{
+    int status = 0;
+    if (waitpid(probe.pid, &status, WNOHANG) != probe.pid)
+        return false;
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(probe.output);
+    return true;
+}
+
+TEST_F(MainDialogTest, StartsTheVirtualCameraOnTemplate102AndAnotherProgramReceivesKeyedFrames)
+{
+    InstallCamera("studio.txt", kStudio);
+    WriteSettings(L"WebcamDefaultSettings", L"", L"", [](CSettings& settings) {
+        settings.bUseGreenScreenEffect = 1;
+        settings.iRemoveGreen = 40;
+        settings.iRestoreWhite = 50;
+        settings.iBackgroundZoom = settings.iBackgroundUpDown = settings.iBackgroundRightLeft = 100;
+    });
+    const std::filesystem::path frameFile = Root() / "frame.bin";
+    std::vector<std::string> differences;
+    std::vector<std::wstring> webcams, sizes;
+    kittest::Probe probe;
+    int probeCode = -2;
+    Script script;
+    Started(script);
+    script
+        .Then([&] {
+            differences = CompareWithTemplate(Dialog());
+            EXPECT_TRUE(WritePng(Dialog(), "pictures/dialog102.png"));
+            webcams = Items(Dialog().m_comboWebcam);
+            sizes = Items(Dialog().m_comboOutputFormat);
+            EXPECT_TRUE(Running());
+            EXPECT_EQ(Dialog().m_dsRender.m_nOutputWidth, 160);
+            EXPECT_EQ(Dialog().m_dsRender.m_nOutputHeight, 120);
+            EXPECT_FALSE(Dialog().m_btnOpenPreview.IsWindowEnabled());
+            EXPECT_TRUE(Dialog().m_btnClosePreview.IsWindowEnabled());
+            probe = kittest::StartProbe({"graph", "3", frameFile.string()});
+        })
+        .WaitFor([&] { return ProbeEnded(probe, probeCode); }, "the reader in another process", 30000);
+    Exit(script);
+    EXPECT_EQ(RunDialog(script), IDOK);
+    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+    EXPECT_EQ(webcams, std::vector<std::wstring> {L"Studio Camera"});
+    // 3840 pixels wide is left out.
+    EXPECT_EQ(sizes, std::vector<std::wstring>(std::begin(kStudioSizes), std::end(kStudioSizes)));
+    EXPECT_TRUE(BoxTexts().empty());
+
+    // The reader saw the told size, and the green screen keyed away.
+    ASSERT_EQ(probeCode, 0);
+    std::ifstream in(frameFile, std::ios::binary);
+    int width = 0, height = 0;
+    in >> width >> height;
+    in.get();
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 120);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), size_t(160 * 120 * 3));
+    size_t green = 0;
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
+        const int b = static_cast<unsigned char>(bytes[i]), g = static_cast<unsigned char>(bytes[i + 1]),
+                  r = static_cast<unsigned char>(bytes[i + 2]);
+        green += g > r + 60 && g > b + 60;
+    }
+    EXPECT_LT(green, bytes.size() / 3 / 20);
+
+    // The default file records the webcam; the way out released everything.
+    EXPECT_EQ(SettingsValue(L"WebcamDefaultSettings", "sWebcamName"), "Studio Camera");
+    EXPECT_FALSE(Dialog().m_dsRender.m_pGraph);
+    EXPECT_FALSE(Dialog().m_pPellixControl);
+    EXPECT_FALSE(Dialog().m_devices.m_webcams.at(0));
+}
+
+TEST_F(MainDialogTest, EveryWayOutEndsTheDialogAndReleasesEverything)
+{
+    InstallCamera("studio.txt", kStudio);
+    const struct {
+        const char* name;
+        std::function<void(CPellixDemoDlg&)> act;
+        INT_PTR result;
+    } ways[] = {
+        {"stop and exit", [](CPellixDemoDlg& d) { Click(d, IDOK); }, IDOK},
+        {"enter", [](CPellixDemoDlg& d) { PressKey(d, Qt::Key_Return, IDC_COMBO_WEBCAM); }, IDOK},
+        {"escape", [](CPellixDemoDlg& d) { PressKey(d, Qt::Key_Escape); }, IDCANCEL},
+        {"close box", [](CPellixDemoDlg& d) { PressCloseBox(d); }, IDCANCEL},
+        {"system menu close", [](CPellixDemoDlg& d) { ChooseSystemMenuItem(d, SC_CLOSE); }, IDCANCEL},
+    };
+    for (const auto& way : ways) {
+        Script script;
+        Started(script);
+        script.Then([&] { way.act(Dialog()); });
+        EXPECT_EQ(RunDialog(script), way.result) << way.name;
+        EXPECT_FALSE(Dialog().m_dsRender.m_pGraph) << way.name;
+        EXPECT_FALSE(Dialog().m_pRenderer) << way.name;
+        EXPECT_EQ(Dialog().m_gdiplusToken, 0u) << way.name;
+    }
+
+    // The application object runs the dialog and ends the program without an event loop.
+    Script script;
+    Started(script);
+    script.Then([] { Click(*ActiveDialog(), IDOK); });
+    script.Start();
+    EXPECT_FALSE(m_app->InitInstance());
+    CoUninitialize();
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+}
+
+TEST_F(MainDialogTest, StartUpSelectsTheSavedWebcamAndSize)
+{
+    InstallCamera("studio.txt", kStudio);
+    const struct {
+        const char* name;
+        std::optional<std::wstring> savedWebcam; // nullopt: no settings file at all
+        std::wstring savedSize;
+        std::wstring selectedWebcam;
+        int selectedSize;
+    } cases[] = {
+        {"first start", std::nullopt, L"", L"Studio Camera", 0},
+        {"saved webcam gone", L"Gone Camera", L"", L"Studio Camera", 0},
+        {"letter case", L"STUDIO camera", L"  64w,  48h", L"Studio Camera", 1},
+        {"saved size missing", L"Studio Camera", L"  1W,  1H", L"Studio Camera", 0},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(SettingsFolder());
+        std::filesystem::create_directories(SettingsFolder());
+        if (c.savedWebcam)
+            WriteSettings(L"WebcamDefaultSettings", *c.savedWebcam, c.savedSize);
+        std::wstring webcam;
+        int sizeItem = -1;
+        int outputWidth = 0;
+        Script script;
+        Started(script);
+        script.Then([&] {
+            CString text;
+            Dialog().m_comboWebcam.GetLBText(Dialog().m_comboWebcam.GetCurSel(), text);
+            webcam = text.Str();
+            sizeItem = Dialog().m_comboOutputFormat.GetCurSel();
+            outputWidth = Dialog().m_dsRender.m_nOutputWidth;
+        });
+        Exit(script);
+        RunDialog(script);
+        EXPECT_EQ(webcam, c.selectedWebcam) << c.name;
+        EXPECT_EQ(Dialog().m_settings.sWebcamName, c.selectedWebcam) << c.name;
+        EXPECT_EQ(sizeItem, c.selectedSize) << c.name;
+        EXPECT_GT(outputWidth, 0) << c.name;
+        // The default file names the selected webcam in its own letter case.
+        const std::wstring saved = c.selectedWebcam;
+        EXPECT_EQ(SettingsValue(L"WebcamDefaultSettings", "sWebcamName"), std::string(saved.begin(), saved.end())) << c.name;
+        // The saved size text stays until the user picks a size.
+        EXPECT_EQ(Dialog().m_settings.sWebcamResolution, c.savedSize) << c.name;
+        EXPECT_TRUE(BoxTexts().empty()) << c.name;
+    }
+}
+
+TEST_F(MainDialogTest, CommandsSwitchPreviewMirrorSizeAndWebcam)
+{
+    InstallCamera("studio.txt", kStudio);
+    InstallCamera("second.txt", kSecond);
+    WriteSettings(L"WebcamDefaultSettings", L"Studio Camera", L"");
+    IGraphBuilder* graphBefore = nullptr;
+    Script script;
+    Started(script);
+    script
+        .Then([&] {
+            // Mirror: the kit and the file, the graph untouched.
+            graphBefore = Dialog().m_dsRender.m_pGraph.Get();
+            Click(Dialog(), IDC_CHECK_MIRROR);
+            EXPECT_EQ(Dialog().m_dsRender.m_pGraph.Get(), graphBefore);
+            EXPECT_EQ(Dialog().m_settings.bMirror, 1);
+            EXPECT_EQ(SettingsValue(L"Studio Camera", "bMirror"), "1");
+
+            // The preview buttons enable each other and rebuild the graph.
+            Click(Dialog(), IDC_BUTTON_CLOSE_PREVIEW);
+            EXPECT_EQ(Dialog().m_settings.bPreviewOpen, 0);
+            EXPECT_TRUE(Dialog().m_btnOpenPreview.IsWindowEnabled());
+            EXPECT_FALSE(Dialog().m_btnClosePreview.IsWindowEnabled());
+            EXPECT_TRUE(Running());
+            Click(Dialog(), IDC_BUTTON_OPEN_PREVIEW);
+            EXPECT_EQ(Dialog().m_settings.bPreviewOpen, 1);
+            EXPECT_FALSE(Dialog().m_btnOpenPreview.IsWindowEnabled());
+            EXPECT_TRUE(Dialog().m_btnClosePreview.IsWindowEnabled());
+
+        })
+        // Each settings button opens its dialog on the running graph.
+        .Then([&] { Click(Dialog(), IDC_BUTTON_WEBCAM_SETTINGS); })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog()->Template()->id, 130u);
+            Click(*ActiveDialog(), IDOK);
+        })
+        .Then([&] { Click(Dialog(), IDC_BUTTON_BACKGROUND_SETTINGS); })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog()->Template()->id, 134u);
+            Click(*ActiveDialog(), IDOK);
+        })
+        .Then([&] { Click(Dialog(), IDC_BUTTON_MESSAGE_SETTINGS); })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog()->Template()->id, 132u);
+            Click(*ActiveDialog(), IDCANCEL);
+        })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog(), &Dialog());
+            EXPECT_TRUE(Running());
+
+            // Another size: saved in the webcam's own file, the camera restarted at it.
+            SelectItem(Dialog(), IDC_COMBO_OUTPUT_FORMAT, 1);
+            EXPECT_EQ(SettingsValue(L"Studio Camera", "sWebcamResolution"), "  64W,  48H");
+            EXPECT_EQ(Dialog().m_dsRender.m_nOutputWidth, 64);
+            EXPECT_TRUE(Running());
+
+            // A webcam never used: it starts from the settings in effect, and the default file
+            // names it.
+            SelectItem(Dialog(), IDC_COMBO_WEBCAM, Dialog().m_comboWebcam.FindStringExact(-1, L"Second Camera"));
+            EXPECT_EQ(SettingsValue(L"WebcamDefaultSettings", "sWebcamName"), "Second Camera");
+            EXPECT_EQ(SettingsValue(L"WebcamDefaultSettings", "bMirror"), "1");
+            EXPECT_EQ(Dialog().m_settings.bMirror, 1);
+            EXPECT_EQ(Items(Dialog().m_comboOutputFormat), std::vector<std::wstring> {L"  96W,  72H"});
+            EXPECT_EQ(Dialog().m_dsRender.m_nOutputWidth, 96);
+            EXPECT_TRUE(Running());
+        });
+    Exit(script);
+    RunDialog(script);
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
+TEST_F(MainDialogTest, AFailedWebcamSilencesTheButtonsUntilAWorkingOneIsChosen)
+{
+    InstallCamera("studio.txt", kStudio);
+    InstallCamera("busy.txt", "name Busy Camera\nin-use yes\nformat YUY2 64 48 30\n");
+    InstallCamera("broken.txt", "name Broken Camera\nformat YUY2 64 48 30\n");
+    WriteSettings(L"WebcamDefaultSettings", L"Studio Camera", L"");
+    Script script;
+    Started(script);
+    script.Then([&] {
+        // A camera another program holds: the graph is built but does not run; the flags stay clear.
+        const int busy = Dialog().m_comboWebcam.FindStringExact(-1, L"Busy Camera");
+        SelectItem(Dialog(), IDC_COMBO_WEBCAM, busy);
+        EXPECT_EQ(BoxTexts().back(),
+            L"Webcan is in use. Close other applications that are using this webcam or choose another webcam.");
+        EXPECT_FALSE(Dialog().m_bWebcamFailed || Dialog().m_bNoOutputSizes);
+
+        // A camera that cannot be opened: both flags; the size list keeps the previous items.
+        const std::vector<std::wstring> sizesBefore = Items(Dialog().m_comboOutputFormat);
+        std::filesystem::remove(Root() / "broken.txt");
+        const int broken = Dialog().m_comboWebcam.FindStringExact(-1, L"Broken Camera");
+        SelectItem(Dialog(), IDC_COMBO_WEBCAM, broken);
+        EXPECT_EQ(BoxTexts().back(), L"Could not open selected webcam, please choose another webcam.");
+        EXPECT_TRUE(Dialog().m_bWebcamFailed && Dialog().m_bNoOutputSizes);
+        EXPECT_EQ(Items(Dialog().m_comboOutputFormat), sizesBefore);
+
+        // The settings and preview buttons do nothing now.
+        const size_t boxes = BoxTexts().size();
+        Dialog().m_settings.bBackgroundChanged = 0;
+        Click(Dialog(), IDC_BUTTON_BACKGROUND_SETTINGS);
+        Click(Dialog(), IDC_BUTTON_CLOSE_PREVIEW);
+        EXPECT_EQ(Dialog().m_settings.bBackgroundChanged, 0);
+        EXPECT_EQ(Dialog().m_settings.bPreviewOpen, 1);
+        EXPECT_TRUE(Dialog().m_btnClosePreview.IsWindowEnabled());
+        // A size chosen now is saved and leaves the camera stopped.
+        SelectItem(Dialog(), IDC_COMBO_OUTPUT_FORMAT, 0);
+        EXPECT_EQ(SettingsValue(L"Broken Camera", "sWebcamResolution"), "  64W,  48H");
+        EXPECT_FALSE(Dialog().m_dsRender.m_pGraph);
+        EXPECT_EQ(BoxTexts().size(), boxes);
+
+        // A working webcam brings everything back.
+        SelectItem(Dialog(), IDC_COMBO_WEBCAM, Dialog().m_comboWebcam.FindStringExact(-1, L"Studio Camera"));
+        EXPECT_FALSE(Dialog().m_bWebcamFailed || Dialog().m_bNoOutputSizes);
+        EXPECT_TRUE(Running());
+        Click(Dialog(), IDC_BUTTON_CLOSE_PREVIEW);
+        EXPECT_EQ(Dialog().m_settings.bPreviewOpen, 0);
+    });
+    Exit(script);
+    RunDialog(script);
+}
+
+TEST_F(MainDialogTest, WebcamsWithoutUsableSizes)
+{
+    InstallCamera("studio.txt", kStudio);
+    InstallCamera("huge.txt", "name Huge Camera\nformat YUY2 3840 2160 5\n");
+    WriteSettings(L"WebcamDefaultSettings", L"Studio Camera", L"");
+    Script script;
+    Started(script);
+    script.Then([&] {
+        // Only 3000 pixels and wider: an empty list, the camera stopped, no box.
+        SelectItem(Dialog(), IDC_COMBO_WEBCAM, Dialog().m_comboWebcam.FindStringExact(-1, L"Huge Camera"));
+        EXPECT_EQ(Dialog().m_comboOutputFormat.GetCount(), 0);
+        EXPECT_FALSE(Dialog().m_dsRender.m_pGraph);
+        EXPECT_TRUE(BoxTexts().empty());
+        // No settings dialog opens on a closed graph.
+        Click(Dialog(), IDC_BUTTON_WEBCAM_SETTINGS);
+        EXPECT_EQ(ActiveDialog(), &Dialog());
+        Click(Dialog(), IDC_BUTTON_CLOSE_PREVIEW);
+        EXPECT_FALSE(Dialog().m_dsRender.m_pGraph);
+    });
+    Exit(script);
+    RunDialog(script);
+}
+
+TEST_F(MainDialogTest, NoWebcamEndsTheProgramWithTheBoxAndWritesNoFile)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    // Without a presenter the box goes to standard error.
+    EXPECT_EXIT(
+        {
+            m_boxes.reset();
+            AfxEndUserInterface();
+            Script script;
+            RunDialog(script);
+        },
+        ::testing::ExitedWithCode(0),
+        "Error: No Webcams Detected, program will stop. Please connect a Webcam and restart program.");
+    EXPECT_TRUE(std::filesystem::is_empty(SettingsFolder()));
+}
+
+// The keying filter's box for a background that cannot be loaded is shown on the
+// user-interface thread while the streaming thread waits; a stop while it is up does not hang.
+TEST_F(MainDialogTest, BackgroundBoxShowsOnTheUserInterfaceThread)
+{
+    InstallCamera("studio.txt", kStudio);
+    WriteSettings(L"WebcamDefaultSettings", L"Studio Camera", L"");
+    std::filesystem::remove(DefaultBackground());
+    m_boxes.reset();
+    std::optional<ShownMessageBox> shown;
+    Script script;
+    Started(script);
+    script.WaitFor([] { return ActiveMessageBox().has_value(); }, "the background box")
+        .Then([&] {
+            shown = ActiveMessageBox();
+            // The graph stops with the box on the screen: the box is released, nothing hangs.
+            Dialog().StopAll();
+            EXPECT_FALSE(Dialog().m_dsRender.m_pGraph);
+        })
+        .WaitFor([] { return !ActiveMessageBox().has_value(); }, "the box to go");
+    Exit(script);
+    RunDialog(script);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->caption, L"Could not load Background image");
+}
+
+class MainDialogWithoutKitTest : public MainDialogEnvironment {
+protected:
+    MainDialogWithoutKitTest() : MainDialogEnvironment(false) { }
+};
+
+TEST_F(MainDialogWithoutKitTest, StaysOpenWithEmptyListsAndCommandsDoNothing)
+{
+    InstallCamera("studio.txt", kStudio);
+    Script script;
+    script.WaitFor([] { return ActiveDialog() != nullptr; }, "dialog 102").Then([&] {
+        CPellixDemoDlg& dialog = *m_dialog;
+        EXPECT_EQ(dialog.m_comboWebcam.GetCount(), 0);
+        EXPECT_EQ(dialog.m_comboOutputFormat.GetCount(), 0);
+        for (int id : {IDC_BUTTON_WEBCAM_SETTINGS, IDC_BUTTON_BACKGROUND_SETTINGS, IDC_BUTTON_MESSAGE_SETTINGS,
+                 IDC_BUTTON_CLOSE_PREVIEW, IDC_CHECK_MIRROR, IDC_BUTTON_HELP, IDC_BUTTON_WHITE_PAPER_SETUP})
+            Click(dialog, id);
+        EXPECT_FALSE(dialog.m_dsRender.m_pGraph);
+        EXPECT_EQ(dialog.m_settings.bPreviewOpen, 1);
+    });
+    script.Then([&] { Click(*m_dialog, IDOK); });
+    EXPECT_EQ(RunDialog(script), IDOK);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring> {L"PellixRenderer filter not registered!"});
+}
+
+} // namespace
+} // namespace testapp
