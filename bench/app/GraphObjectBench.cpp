@@ -278,6 +278,10 @@ void BM_FramePath(benchmark::State& state)
     state.counters["preview_window_us"] = preview;
     state.counters["test_camera_us"] = camera;
     state.counters["camera_thread_us"] = cameraThreadNs / 1000.0 / frames;
+    // The parts of the other streaming work.
+    state.counters["converter_us"] = converter;
+    state.counters["kit_renderer_us"] = kitRenderer;
+    state.counters["virtual_camera_and_preview_renderer_us"] = otherThreadsNs / 1000.0 / frames;
     // Everything but the keying filter and the camera, against the keying filter: at most 1.
     state.counters["rest_over_keying"] = (others + preview) / keying;
 }
