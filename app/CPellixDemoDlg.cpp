@@ -6,6 +6,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/gdiplus/GdiplusStartup.h"
 #include "platform/mfc/AfxRuntime.h"
+#include "platform/mfc/QtMessageBoxPresenter.h"
 
 BEGIN_MESSAGE_MAP(CPellixDemoDlg, CDialogEx)
 ON_WM_SYSCOMMAND()
@@ -36,7 +37,16 @@ ON_BN_CLICKED(IDC_CHECK_OPTION_B, &CPellixDemoDlg::OnBnClickedOptionB)
 ON_BN_CLICKED(IDC_CHECK_OPTION_C, &CPellixDemoDlg::OnBnClickedOptionC)
 END_MESSAGE_MAP()
 
-CPellixDemoDlg::CPellixDemoDlg(CWnd* pParent) : CDialogEx(IDD_PELLIXDEMO_DIALOG, pParent), m_uiCalls(std::make_unique<QObject>())
+CPellixDemoDlg::CPellixDemoDlg(CWnd* pParent)
+    : CDialogEx(IDD_PELLIXDEMO_DIALOG, pParent)
+    , m_labelWakeup(std::make_unique<mfc::MessageBoxWakeup>([this] {
+        CString text;
+        {
+            std::lock_guard lock(m_labelLock);
+            text = m_pendingLabel;
+        }
+        SetDlgItemText(IDC_STATIC_APPLICATION_COUNT, text);
+    }))
 {
     m_hIcon = AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : mfc::FindImage(IDR_MAINFRAME);
 }

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class CPellixDemoDlg : public CDialogEx {
 public:
@@ -126,7 +127,9 @@ private:
     // A kit check box (1028, 1029, 1031): its state, 1 when ticked.
     int KitCheckState(int id);
 
-    // Where the notification thread's label texts are handed to the UI thread; they are
-    // dropped once the dialog is gone.
-    std::unique_ptr<QObject> m_uiCalls;
+    // The label text the notification thread hands to the UI thread, under its lock; the
+    // wake-up, queued to the UI thread, shows it (dropped once the dialog is gone).
+    std::mutex m_labelLock;
+    CString m_pendingLabel;
+    std::unique_ptr<QObject> m_labelWakeup;
 };

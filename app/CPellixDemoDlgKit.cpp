@@ -142,9 +142,13 @@ void CPellixDemoDlg::UpdateApplicationCount()
         SetDlgItemText(IDC_STATIC_APPLICATION_COUNT, text);
         return;
     }
-    // Never waits for the UI thread, which may be waiting for this thread to end.
-    QMetaObject::invokeMethod(
-        m_uiCalls.get(), [this, text] { SetDlgItemText(IDC_STATIC_APPLICATION_COUNT, text); }, Qt::QueuedConnection);
+    // Never waits for the UI thread, which may be waiting for this thread to end: the text is
+    // left under the lock and the UI thread woken to show it.
+    {
+        std::lock_guard lock(m_labelLock);
+        m_pendingLabel = text;
+    }
+    QMetaObject::invokeMethod(m_labelWakeup.get(), "Wake", Qt::QueuedConnection);
 }
 
 void CPellixDemoDlg::OnCbnSelchangeMode()
