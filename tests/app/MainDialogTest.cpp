@@ -69,7 +69,7 @@ TEST_F(MainDialogTest, StartsTheVirtualCameraOnTemplate102AndAnotherProgramRecei
     script
         .Then([&] {
             differences = CompareWithTemplate(Dialog());
-            EXPECT_TRUE(WritePng(Dialog(), "pictures/dialog102.png"));
+            EXPECT_TRUE(WritePng(Dialog(), std::filesystem::path(TW_PICTURE_FOLDER) / "main_dialog_102.png"));
             webcams = Items(Dialog().m_comboWebcam);
             sizes = Items(Dialog().m_comboOutputFormat);
             EXPECT_TRUE(Running());

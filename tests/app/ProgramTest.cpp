@@ -25,7 +25,7 @@ class ProgramTest : public testsupport::ServerEnvironment {
 protected:
     ProgramTest()
         : ServerEnvironment({TW_GRAPH_SERVER, TW_DEVENUM_SERVER, TW_CONVERTER_SERVER, TW_CAPTURE_SERVER,
-              TW_KEYING_SERVER, TW_KIT_SERVER})
+              TW_VMR_SERVER, TW_KEYING_SERVER, TW_KIT_SERVER})
     {
     }
 };
