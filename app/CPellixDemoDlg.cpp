@@ -1,6 +1,8 @@
 // The main dialog's start-up, its message map, the system menu, painting and the ways out.
 #include "app/CPellixDemoDlg.h"
 
+#include "app/CAboutDlg.h"
+
 #include "platform/com/ComApi.h"
 #include "platform/gdiplus/GdiplusStartup.h"
 #include "platform/mfc/AfxRuntime.h"
@@ -153,9 +155,11 @@ void CPellixDemoDlg::FillOutputFormats()
 
 void CPellixDemoDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
-    // The About box comes with the help dialogs; until then its item opens nothing.
-    if ((id & 0xFFF0) == IDM_ABOUTBOX)
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
         return;
+    }
     CDialogEx::OnSysCommand(id, lParam);
 }
 

@@ -1,6 +1,7 @@
 // The commands of the main dialog's controls.
 #include "app/CPellixDemoDlg.h"
 
+#include "app/HtmlDialog.h"
 #include "app/WebcamSettings.h"
 #include "app/dlgBackgroundSettings.h"
 #include "app/dlgMessageSettings.h"
@@ -75,10 +76,19 @@ void CPellixDemoDlg::OnCbnSelchangeWebcam()
     StartVirtualCamera();
 }
 
-// The help pages come with the help dialog; until then the buttons open nothing.
-void CPellixDemoDlg::OnBnClickedHelp() { }
+void CPellixDemoDlg::OnBnClickedHelp()
+{
+    HtmlDialog dialog;
+    dialog.m_url = CString(kHelpSite) + kHelpIndexPath;
+    dialog.DoModal();
+}
 
-void CPellixDemoDlg::OnBnClickedWhitePaperSetup() { }
+void CPellixDemoDlg::OnBnClickedWhitePaperSetup()
+{
+    HtmlDialog dialog;
+    dialog.m_url = CString(kHelpSite) + kWhitePaperSetupHelpPath;
+    dialog.DoModal();
+}
 
 void CPellixDemoDlg::SwitchPreview(bool open)
 {

@@ -85,7 +85,8 @@ KeyColor EstimateKeyColor(const uint8_t* frame, int32_t width, int32_t height, i
 {
     std::vector<GreenSample> samples;
     if (width > 0 && height > 0)
-        samples.reserve(size_t((width + kGridStep - 1) / kGridStep) * size_t((height + kGridStep - 1) / kGridStep));
+        samples.reserve(
+            size_t((width + kGridStep - 1) / kGridStep) * size_t((height + kGridStep - 1) / kGridStep));
     CollectGreenSamples(frame, width, height, stride, samples);
     std::array<int32_t, 512> bins {};
 

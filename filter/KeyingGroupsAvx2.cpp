@@ -68,7 +68,8 @@ TW_AVX2 inline LaneVerdicts Decide(const Channels& s, const GroupTables& t)
     const __m256d g40 = _mm256_add_pd(greenValue, _mm256_set1_pd(40));
     const __m256d spill = _mm256_and_pd(
         _mm256_and_pd(_mm256_cmp_pd(red, g40, _CMP_LT_OQ), _mm256_cmp_pd(blue, g40, _CMP_LT_OQ)),
-        _mm256_and_pd(_mm256_cmp_pd(red, blue, _CMP_GT_OQ), _mm256_cmp_pd(greenValue, _mm256_set1_pd(80), _CMP_GT_OQ)));
+        _mm256_and_pd(
+            _mm256_cmp_pd(red, blue, _CMP_GT_OQ), _mm256_cmp_pd(greenValue, _mm256_set1_pd(80), _CMP_GT_OQ)));
     const __m128i subject = _mm_andnot_si128(_mm_or_si128(green, Narrow(spill)), _mm_set1_epi32(-1));
 
     // Distance to the key, as the per-sample rule approximates it, and clear of its guard.
@@ -99,7 +100,8 @@ TW_AVX2 inline GroupVerdict Verdict(const LaneVerdicts& a, const LaneVerdicts& b
 // (sample + 2 * previous): the smoothed sample in thirds.
 TW_AVX2 inline Channels Smooth(const Channels& s, const Channels& previous)
 {
-    const auto smooth = [](__m128i sample, __m128i prev) { return _mm_add_epi32(sample, _mm_add_epi32(prev, prev)); };
+    const auto smooth
+        = [](__m128i sample, __m128i prev) { return _mm_add_epi32(sample, _mm_add_epi32(prev, prev)); };
     return {smooth(s.red, previous.red), smooth(s.green, previous.green), smooth(s.blue, previous.blue)};
 }
 
@@ -132,7 +134,8 @@ TW_AVX2 inline void StoreTwelve(uint8_t* p, __m128i bytes)
     std::memcpy(p + 8, &last, 4);
 }
 
-TW_AVX2 GroupVerdict PixelsAvx2(const uint8_t* row, uint8_t* previous, const GroupTables& tables, GroupSamples& samples)
+TW_AVX2 GroupVerdict PixelsAvx2(
+    const uint8_t* row, uint8_t* previous, const GroupTables& tables, GroupSamples& samples)
 {
     Channels left = LoadFour(row), right = LoadFour(row + 12);
     if (previous != nullptr) {
@@ -162,13 +165,14 @@ TW_AVX2 inline Channels LoadEverySecond(const uint8_t* p)
 {
     const Channels left = LoadFour(p), right = LoadFour(p + 12);
     const auto even = [](__m128i a, __m128i b) {
-        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+        return _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
     };
     return {even(left.red, right.red), even(left.green, right.green), even(left.blue, right.blue)};
 }
 
-TW_AVX2 GroupVerdict BlocksAvx2(
-    const uint8_t* row, const uint8_t* rowAbove, uint8_t* previous, const GroupTables& tables, GroupSamples& samples)
+TW_AVX2 GroupVerdict BlocksAvx2(const uint8_t* row, const uint8_t* rowAbove, uint8_t* previous,
+    const GroupTables& tables, GroupSamples& samples)
 {
     const Channels lowLeft = LoadFour(row), lowRight = LoadFour(row + 12);
     const Channels highLeft = LoadFour(rowAbove), highRight = LoadFour(rowAbove + 12);

@@ -28,7 +28,8 @@ constexpr int32_t kGroupPixels = 8;
 
 class BlockKeyer {
 public:
-    BlockKeyer(int32_t width, const KeyingSettings& settings, const KeyingPassState& state, KeyingTables& tables)
+    BlockKeyer(
+        int32_t width, const KeyingSettings& settings, const KeyingPassState& state, KeyingTables& tables)
         : m_width(width)
         , m_tables(tables)
         , m_key(state.key)
@@ -38,8 +39,8 @@ public:
         , m_normaliseLimit(state.key.keyGreen + 40)
     {
         tables.Follow(state.key, settings);
-        m_groups = {tables.Values(), tables.GreenLimits(), tables.GreenScales(), tables.LastNormalisedGreen(), m_key.keyRed,
-            m_key.keyBlue, m_nearLimit * m_nearLimit, m_nearLimit > 0, settings.deNoise};
+        m_groups = {tables.Values(), tables.GreenLimits(), tables.GreenScales(), tables.LastNormalisedGreen(),
+            m_key.keyRed, m_key.keyBlue, m_nearLimit * m_nearLimit, m_nearLimit > 0, settings.deNoise};
     }
 
     const GroupTables& Groups() const { return m_groups; }
@@ -137,7 +138,8 @@ template <int B> Sample TakeSample(const uint8_t* p, const uint8_t* q, uint8_t* 
     if constexpr (B == 1) {
         s = {p[2], p[1], p[0]};
     } else {
-        s = {(p[2] + p[5] + q[2] + q[5]) / 4, (p[1] + p[4] + q[1] + q[4]) / 4, (p[0] + p[3] + q[0] + q[3]) / 4};
+        s = {(p[2] + p[5] + q[2] + q[5]) / 4, (p[1] + p[4] + q[1] + q[4]) / 4,
+            (p[0] + p[3] + q[0] + q[3]) / 4};
     }
     if (previous != nullptr) {
         s = {s.red + 2 * previous[2], s.green + 2 * previous[1], s.blue + 2 * previous[0]};
@@ -284,12 +286,14 @@ void KeyRows(uint8_t* frame, int32_t width, int32_t height, const KeyingSettings
     // Frame row y shows background buffer row bgBufferHeight - 1 - y: the frame is bottom-up,
     // the background top-down.
     const uint8_t* bgColumn0 = background.backgroundBuffer + ptrdiff_t(background.backgroundScrollPos) * 3;
-    const auto bgRowOf = [&](int32_t y) { return bgColumn0 + (background.bgBufferHeight - 1 - y) * bgStride; };
+    const auto bgRowOf
+        = [&](int32_t y) { return bgColumn0 + (background.bgBufferHeight - 1 - y) * bgStride; };
     const auto previousRowOf
         = [&](int32_t y) { return settings.deNoise ? previousFrame + y * stride : nullptr; };
     const auto keyPixels = [&](int32_t y, int32_t xBegin, int32_t xEnd) {
         uint8_t* row = frame + y * stride;
-        RowKeyer<1>(keyer, settings, row, row, bgRowOf(y), bgRowOf(y), previousRowOf(y)).KeyBlocks(xBegin, xEnd);
+        RowKeyer<1>(keyer, settings, row, row, bgRowOf(y), bgRowOf(y), previousRowOf(y))
+            .KeyBlocks(xBegin, xEnd);
     };
 
     const int32_t blockColumnsEnd = width - width % B;

@@ -18,6 +18,8 @@
 // Readers are told apart by entries in the control block, each held by an open-file-
 // description lock on the entry's first byte: a reader that dies loses its lock, and the
 // writer, finding the lock free, clears the entry. The writer holds a lock on the magic word.
+// Only a writer makes the channel; whichever side is last to go (the writer when no reader
+// remains, else the last reader) removes it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +62,13 @@ struct ChannelControl {
     ChannelBuffer buffers[kChannelBuffers];
     ChannelReader readers[kChannelReaders];
 };
+
+// Where the locks are: the writer's on the magic word, each reader's on its entry.
+inline constexpr size_t kWriterLockOffset = offsetof(ChannelControl, magic);
+inline size_t ReaderLockOffset(int index)
+{
+    return offsetof(ChannelControl, readers) + sizeof(ChannelReader) * index + offsetof(ChannelReader, lockByte);
+}
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free,
     "the control block is shared between processes");

@@ -2,16 +2,12 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace kit {
 
 namespace {
-
-size_t ReaderLockOffset(int index)
-{
-    return offsetof(ChannelControl, readers) + sizeof(ChannelReader) * index + offsetof(ChannelReader, lockByte);
-}
 
 } // namespace
 
@@ -38,7 +34,8 @@ FrameChannelReader::~FrameChannelReader()
 int FrameChannelReader::Join()
 {
     Leave();
-    if (const int error = m_control.Open(m_controlName, sizeof(ChannelControl), true))
+    // Only a writer makes the block, so nothing is left behind once both sides are gone.
+    if (const int error = m_control.Open(m_controlName, sizeof(ChannelControl), false))
         return error;
     ChannelControl* control = Control();
     for (int i = 0; i < kChannelReaders; ++i) {
@@ -61,10 +58,30 @@ void FrameChannelReader::Leave()
         reader.pid.store(0);
         m_control.Unlock(ReaderLockOffset(m_entry));
         m_entry = -1;
+        RemoveIfAbandoned();
     }
     m_frames.Close();
     m_generation = 0;
     m_control.Close();
+}
+
+void FrameChannelReader::RemoveIfAbandoned()
+{
+    // Holding the writer's lock proves there is no writer, and keeps one from claiming the
+    // block while it goes (a writer checks, once it holds the lock, that its block is linked).
+    if (!m_control.TryLock(kWriterLockOffset))
+        return;
+    ChannelControl* control = Control();
+    bool readers = false;
+    for (int i = 0; i < kChannelReaders; ++i)
+        readers = readers || (control->readers[i].pid.load() != 0 && m_control.LockedByOther(ReaderLockOffset(i)));
+    if (!readers) {
+        // Frames a writer that died left behind go too.
+        if (const uint32_t generation = control->generation.load())
+            shm_unlink(ChannelFramesName(m_controlName, generation).c_str());
+        shm_unlink(m_controlName.c_str());
+    }
+    m_control.Unlock(kWriterLockOffset);
 }
 
 bool FrameChannelReader::MapGeneration(uint32_t generation)

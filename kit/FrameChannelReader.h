@@ -22,13 +22,13 @@ bool ReadOfferedPicture(const std::string& controlName, OfferedPicture& offered)
 class FrameChannelReader {
 public:
     explicit FrameChannelReader(std::string controlName);
-    // Leaves the readers.
+    // Leaves the readers; the last reader of a channel without a writer removes it.
     ~FrameChannelReader();
     FrameChannelReader(const FrameChannelReader&) = delete;
     FrameChannelReader& operator=(const FrameChannelReader&) = delete;
 
-    // Opens the channel (made empty when no writer ever did) and takes a reader entry; 0 or
-    // errno (EMFILE when every entry is taken).
+    // Opens the channel and takes a reader entry; 0 or errno (ENOENT while no writer has made
+    // the channel, EMFILE when every entry is taken).
     int Join();
 
     // Hands the newest frame (bottom-up RGB24, width x height) to use, while the writer is kept
@@ -40,6 +40,7 @@ public:
 private:
     ChannelControl* Control() const { return static_cast<ChannelControl*>(m_control.Address()); }
     void Leave();
+    void RemoveIfAbandoned();
     bool MapGeneration(uint32_t generation);
 
     const std::string m_controlName;

@@ -7,17 +7,6 @@
 
 namespace kit {
 
-namespace {
-
-constexpr size_t kWriterLockOffset = offsetof(ChannelControl, magic);
-
-size_t ReaderLockOffset(int index)
-{
-    return offsetof(ChannelControl, readers) + sizeof(ChannelReader) * index + offsetof(ChannelReader, lockByte);
-}
-
-} // namespace
-
 FrameChannelWriter::FrameChannelWriter(std::string controlName)
     : m_controlName(std::move(controlName))
 {
@@ -32,16 +21,24 @@ bool FrameChannelWriter::Claim()
 {
     if (m_claimed)
         return true;
-    if (!m_control.IsOpen() && m_control.Open(m_controlName, sizeof(ChannelControl), true) != 0)
-        return false;
-    if (!m_control.TryLock(kWriterLockOffset))
-        return false;
-    ChannelControl* control = Control();
-    control->writerPid.store(getpid());
-    control->magic.store(kChannelMagic);
-    m_generation = control->generation.load();
-    m_claimed = true;
-    return true;
+    for (int attempt = 0; attempt < 3 && !m_claimed; ++attempt) {
+        if (!m_control.IsOpen() && m_control.Open(m_controlName, sizeof(ChannelControl), true) != 0)
+            return false;
+        if (!m_control.TryLock(kWriterLockOffset))
+            return false;
+        // The last reader of a writerless channel may have removed the block just now: only
+        // a linked one is claimed, and nobody removes it while the lock is held.
+        if (m_control.Unlinked()) {
+            m_control.Close();
+            continue;
+        }
+        ChannelControl* control = Control();
+        control->writerPid.store(getpid());
+        control->magic.store(kChannelMagic);
+        m_generation = control->generation.load();
+        m_claimed = true;
+    }
+    return m_claimed;
 }
 
 void FrameChannelWriter::Offer(uint32_t width, uint32_t height, uint32_t framesPerSecond)
@@ -130,7 +127,7 @@ const uint8_t* FrameChannelWriter::Published() const
 
 int FrameChannelWriter::CountOtherReaders()
 {
-    if (!m_control.IsOpen() && m_control.Open(m_controlName, sizeof(ChannelControl), true) != 0)
+    if (!m_control.IsOpen() && m_control.Open(m_controlName, sizeof(ChannelControl), false) != 0)
         return 0;
     ChannelControl* control = Control();
     std::set<int32_t> programs;

@@ -164,6 +164,8 @@ INT_PTR CDialog::DoModal()
     m_endRequested = false;
     m_result = IDCANCEL;
     ModalStack().push_back(this);
+    // Modal already, should OnInitDialog show the window before the loop runs.
+    Widget()->setWindowModality(Qt::ApplicationModal);
     OnInitDialog();
     if (!m_endRequested && Widget() != nullptr) {
         m_inModalLoop = true;

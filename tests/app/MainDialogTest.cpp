@@ -212,6 +212,20 @@ TEST_F(MainDialogTest, CommandsSwitchPreviewMirrorSizeAndWebcam)
             EXPECT_EQ(Dialog().m_settings.bMirror, 1);
             EXPECT_EQ(SettingsValue(L"Studio Camera", "bMirror"), "1");
 
+            // The window menu's About item: every command from 0x0010 to 0x001F.
+            EXPECT_TRUE(ChooseSystemMenuItem(Dialog(), IDM_ABOUTBOX));
+        })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog()->Template()->id, 100u);
+            Click(*ActiveDialog(), IDOK);
+        })
+        .Then([&] { Dialog().SendMessage(WM_SYSCOMMAND, 0x001F, 0); })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog()->Template()->id, 100u);
+            PressKey(*ActiveDialog(), Qt::Key_Escape);
+        })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog(), &Dialog());
             // The preview buttons enable each other and rebuild the graph.
             Click(Dialog(), IDC_BUTTON_CLOSE_PREVIEW);
             EXPECT_EQ(Dialog().m_settings.bPreviewOpen, 0);

@@ -77,7 +77,8 @@ struct KeyingSetup {
                 next = (next + 1) % blocks.size();
             while (blocks[next].second != c);
             for (int32_t dy = 0; dy < pass.blockSize; ++dy)
-                std::memcpy(&frame[at + dy * stride], &scene.frame[blocks[next].first + dy * stride], blockBytes);
+                std::memcpy(
+                    &frame[at + dy * stride], &scene.frame[blocks[next].first + dy * stride], blockBytes);
         }
         return frame;
     }
@@ -101,7 +102,8 @@ void CopyAndKey(benchmark::State& state, const KeyingSetup& setup, const std::ve
 // Arguments: scene (0 busy, 1 little subject), width, height, deNoise.
 void BM_CopyAndKeyFrame(benchmark::State& state)
 {
-    const KeyingSetup setup(state.range(0), int32_t(state.range(1)), int32_t(state.range(2)), state.range(3) != 0);
+    const KeyingSetup setup(
+        state.range(0), int32_t(state.range(1)), int32_t(state.range(2)), state.range(3) != 0);
     CopyAndKey(state, setup, setup.scene.frame);
     state.counters["screen%"] = 100 * setup.share[int(PixelClass::Screen)];
     state.counters["subject%"] = 100 * setup.share[int(PixelClass::Subject)];
@@ -114,7 +116,8 @@ void BM_CopyAndKeyFrame(benchmark::State& state)
 void BM_KeyOneClass(benchmark::State& state)
 {
     const auto c = PixelClass(state.range(0));
-    const KeyingSetup setup(state.range(1), int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0);
+    const KeyingSetup setup(
+        state.range(1), int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0);
     const std::vector<uint8_t> camera = setup.FrameOfClass(c);
     const auto start = std::chrono::steady_clock::now();
     CopyAndKey(state, setup, camera);
@@ -130,7 +133,8 @@ void BM_KeyOneClass(benchmark::State& state)
 // with a key that differs from the one before.
 void BM_CopyEstimateAndKeyFrame(benchmark::State& state)
 {
-    const KeyingSetup setup(state.range(0), int32_t(state.range(1)), int32_t(state.range(2)), state.range(3) != 0);
+    const KeyingSetup setup(
+        state.range(0), int32_t(state.range(1)), int32_t(state.range(2)), state.range(3) != 0);
     const GreenScreenScene& scene = setup.scene;
     std::vector<uint8_t> previous = scene.frame;
     std::vector<uint8_t> frame(scene.frame.size());
@@ -143,16 +147,16 @@ void BM_CopyEstimateAndKeyFrame(benchmark::State& state)
         // The camera's noise moves the estimate a little from one estimation to the next.
         if ((nudge = !nudge))
             pass.key.keyGreen = std::nextafter(pass.key.keyGreen, 0.0);
-        KeyFrame(frame.data(), scene.width, scene.height, setup.settings, false, pass, scene.View(16), previous,
-            tables);
+        KeyFrame(frame.data(), scene.width, scene.height, setup.settings, false, pass, scene.View(16),
+            previous, tables);
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
 }
 
 // The frame sizes of FrameSizesByDeNoise on both scenes, with further leading arguments.
-void ScenesBySize(benchmark::internal::Benchmark* b, const std::vector<int64_t>& leading,
-    std::vector<std::string> names)
+void ScenesBySize(
+    benchmark::internal::Benchmark* b, const std::vector<int64_t>& leading, std::vector<std::string> names)
 {
     for (int64_t scene : {0, 1})
         for (int64_t deNoise : {0, 1})

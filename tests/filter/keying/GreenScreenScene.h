@@ -24,7 +24,8 @@ struct GreenScreenScene {
 
 // subjectScale: the person's size; 1 fills the middle of the frame (about two fifths of the
 // picture is the person), smaller values stand the person further back.
-GreenScreenScene MakeGreenScreenScene(int32_t width, int32_t height, uint32_t seed, double subjectScale = 1.0);
+GreenScreenScene MakeGreenScreenScene(
+    int32_t width, int32_t height, uint32_t seed, double subjectScale = 1.0);
 
 // Every byte uniformly random.
 std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed);

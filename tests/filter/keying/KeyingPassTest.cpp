@@ -110,8 +110,8 @@ TEST_F(KeyingPassFixture, RefusesWithoutKeyingOrWithBuffersThatDoNotCoverTheFram
         const auto before = m_frame;
         BackgroundView view = View();
         c.spoil(m_settings, view, m_previous);
-        EXPECT_FALSE(
-            KeyFrame(m_frame.data(), m_width, m_height, m_settings, false, m_state, view, m_previous, m_tables));
+        EXPECT_FALSE(KeyFrame(
+            m_frame.data(), m_width, m_height, m_settings, false, m_state, view, m_previous, m_tables));
         EXPECT_EQ(m_frame, before);
     }
 }
@@ -176,7 +176,8 @@ TEST_F(KeyingPassFixture, ClipColumnsShowTheBackgroundWhereverTheMarginsEnd)
     for (const int32_t blockSize : {1, 2}) {
         for (int32_t left = 0; left <= 11; ++left) {
             for (int32_t right = 0; right <= 11; ++right) {
-                SCOPED_TRACE(std::to_string(blockSize) + ": " + std::to_string(left) + ", " + std::to_string(right));
+                SCOPED_TRACE(
+                    std::to_string(blockSize) + ": " + std::to_string(left) + ", " + std::to_string(right));
                 Init(40, 2, kRed);
                 m_state.blockSize = blockSize;
                 m_state.clipLeftMargin = left;
