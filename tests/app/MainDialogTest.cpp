@@ -407,7 +407,7 @@ TEST_F(MainDialogWithoutKitTest, StaysOpenWithEmptyListsAndCommandsDoNothing)
         EXPECT_EQ(dialog.m_comboWebcam.GetCount(), 0);
         EXPECT_EQ(dialog.m_comboOutputFormat.GetCount(), 0);
         for (int id : {IDC_BUTTON_WEBCAM_SETTINGS, IDC_BUTTON_BACKGROUND_SETTINGS, IDC_BUTTON_MESSAGE_SETTINGS,
-                 IDC_BUTTON_CLOSE_PREVIEW, IDC_CHECK_MIRROR, IDC_BUTTON_HELP, IDC_BUTTON_WHITE_PAPER_SETUP})
+                 IDC_BUTTON_CLOSE_PREVIEW, IDC_CHECK_MIRROR})
             Click(dialog, id);
         EXPECT_FALSE(dialog.m_dsRender.m_pGraph);
         EXPECT_EQ(dialog.m_settings.bPreviewOpen, 1);

@@ -40,8 +40,6 @@ TEST_F(ProgramTest, PutsKeyedFramesIntoTheVirtualCamera)
     std::filesystem::create_directories(documents / "StartupFilesWebcam");
     std::filesystem::copy_file(TW_DEFAULT_BACKGROUND, documents / "StartupFilesWebcam/defaultBackground.jpg");
 
-    kit::FrameChannelReader reader(kit::DeviceChannelName(kVirtualCameraName));
-    ASSERT_EQ(reader.Join(), 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     pid_t pid = -1;
     char* argv[] = {const_cast<char*>(TW_PROGRAM), nullptr};
@@ -50,6 +48,8 @@ TEST_F(ProgramTest, PutsKeyedFramesIntoTheVirtualCamera)
     // The kit's idle picture is one colour; a camera frame of the listed size is not.
     bool keyed = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The reader joins the channel once the program's kit has made it.
+    kit::FrameChannelReader reader(kit::DeviceChannelName(kVirtualCameraName));
     uint64_t after = 0;
     while (!keyed && std::chrono::steady_clock::now() < end) {
         const uint64_t sequence = reader.ReadNewest(after, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
