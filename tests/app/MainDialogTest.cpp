@@ -1,7 +1,7 @@
 // The main dialog on test cameras and the real kit: start-up, the ways out, the commands and
 // their failures, on real settings files in a temporary Documents folder.
 #include "tests/app/MainDialogEnvironment.h"
-#include "platform/mfc/AfxRuntime.h"
+#include "platform/user/MessageBoxPresenter.h"
 #include "tests/kit/KitProcesses.h"
 
 #include <QApplication>
@@ -352,20 +352,24 @@ TEST_F(MainDialogTest, WebcamsWithoutUsableSizes)
     RunDialog(script);
 }
 
+// The process ends, so the test runs in a child process of its own; the box reports, as it
+// is shown, what the settings folder holds.
 TEST_F(MainDialogTest, NoWebcamEndsTheProgramWithTheBoxAndWritesNoFile)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    // Without a presenter the box goes to standard error.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             m_boxes.reset();
-            AfxEndUserInterface();
+            platform::SetMessageBoxHook([this](HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+                const auto files = std::distance(std::filesystem::directory_iterator(SettingsFolder()), {});
+                std::fprintf(stderr, "%ls|%ls|%u|files %d\n", caption.c_str(), text.c_str(), type, int(files));
+                return IDOK;
+            });
             Script script;
             RunDialog(script);
         },
         ::testing::ExitedWithCode(0),
-        "Error: No Webcams Detected, program will stop. Please connect a Webcam and restart program.");
-    EXPECT_TRUE(std::filesystem::is_empty(SettingsFolder()));
+        "Error\\|No Webcams Detected, program will stop\\. Please connect a Webcam and restart program\\.\\|16\\|files 0");
 }
 
 // The keying filter's box for a background that cannot be loaded is shown on the
