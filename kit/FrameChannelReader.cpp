@@ -1,5 +1,7 @@
 #include "kit/FrameChannelReader.h"
 
+#include "kit/Picture.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <sys/mman.h>
@@ -129,7 +131,9 @@ uint64_t FrameChannelReader::ReadNewest(uint64_t after, const FrameUse& use)
         const uint32_t height = buffer.height.load();
         const uint64_t sequence = buffer.sequence.load();
         const size_t capacity = m_frames.Size() / kChannelBuffers;
-        const bool usable = sequence > after && width != 0 && FrameBytes(width, height) <= capacity;
+        // The sides are bounded before they are multiplied, so a damaged block cannot wrap the size.
+        const bool usable = sequence > after && width != 0 && width <= kMaxPictureSide && height <= kMaxPictureSide
+            && FrameBytes(width, height) <= capacity;
         if (usable)
             use(static_cast<const uint8_t*>(m_frames.Address()) + capacity * published, width, height);
         self.pinned.store(kNotPinned);

@@ -39,7 +39,18 @@ int SharedMemory::Open(const std::string& name, size_t size, bool create)
     if (fd < 0)
         return errno;
     struct stat status {};
-    if (fstat(fd, &status) != 0 || (static_cast<size_t>(status.st_size) < size && ftruncate(fd, size) != 0)) {
+    if (fstat(fd, &status) != 0) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    // The names are predictable: an object another user planted, or one others may open, could
+    // show them the camera picture or feed readers frames of their own.
+    if (status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
+        close(fd);
+        return EACCES;
+    }
+    if (static_cast<size_t>(status.st_size) < size && ftruncate(fd, size) != 0) {
         const int error = errno;
         close(fd);
         return error;

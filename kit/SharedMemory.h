@@ -14,7 +14,8 @@ public:
     SharedMemory& operator=(SharedMemory&& other) noexcept;
 
     // Opens (creating it when create is set) and maps size bytes; an object shorter than
-    // size is extended, with zeros. Size 0 maps the object as long as it is. 0 or errno.
+    // size is extended, with zeros. Size 0 maps the object as long as it is. 0 or errno;
+    // EACCES for an object another user owns or that others may open.
     int Open(const std::string& name, size_t size, bool create);
     // Creates the object anew, empty, size bytes long. 0 or errno.
     int Create(const std::string& name, size_t size);

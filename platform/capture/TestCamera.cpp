@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <new>
+#include <pthread.h>
 
 namespace platform {
 
@@ -143,6 +144,8 @@ HRESULT TestCamera::StartProducing(const CaptureFormat& format)
     StopProducing();
     m_stopping = false;
     m_thread = std::thread(&TestCamera::Produce, this, format);
+    // Named, so profiles and benchmarks can tell the camera's thread apart.
+    pthread_setname_np(m_thread.native_handle(), kTestCameraThreadName);
     return S_OK;
 }
 

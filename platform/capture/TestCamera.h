@@ -15,6 +15,9 @@
 
 namespace platform {
 
+// The name of the thread that makes a test camera's frames and delivers them downstream.
+inline constexpr const char* kTestCameraThreadName = "tw-test-camera";
+
 class TestCamera final : public CaptureSourceFilter {
 public:
     // The class factory's entry: an empty camera, given its description by Load

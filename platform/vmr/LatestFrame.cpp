@@ -4,11 +4,42 @@
 
 namespace vmr {
 
-bool LatestFrame::Publish(const FrameLayout& layout, const uint8_t* bytes, size_t size)
+void LatestFrame::SetTargetSize(int width, int height)
 {
     std::lock_guard lock(m_mutex);
-    m_waiting.layout = layout;
-    m_waiting.bytes.assign(bytes, bytes + size);
+    m_targetWidth = width > 0 && height > 0 ? width : 0;
+    m_targetHeight = width > 0 && height > 0 ? height : 0;
+}
+
+bool LatestFrame::Publish(const FrameLayout& layout, const uint8_t* bytes)
+{
+    std::lock_guard lock(m_mutex);
+    const int width = m_targetWidth ? m_targetWidth : layout.width;
+    const int height = m_targetHeight ? m_targetHeight : layout.height;
+    const int pixelBytes = layout.bytesPerPixel;
+    if (m_columnsFrom != layout.width || m_columnsTo != width || m_columnsPixelBytes != pixelBytes) {
+        m_columns.resize(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x)
+            m_columns[static_cast<size_t>(x)]
+                = static_cast<size_t>(static_cast<int64_t>(x) * layout.width / width) * static_cast<size_t>(pixelBytes);
+        m_columnsFrom = layout.width;
+        m_columnsTo = width;
+        m_columnsPixelBytes = pixelBytes;
+    }
+    m_waiting.width = width;
+    m_waiting.height = height;
+    m_waiting.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const size_t* columns = m_columns.data();
+    for (int y = 0; y < height; ++y) {
+        const int sourceRow = static_cast<int>(static_cast<int64_t>(y) * layout.height / height);
+        const uint8_t* row
+            = bytes + static_cast<size_t>(layout.bottomUp ? layout.height - 1 - sourceRow : sourceRow) * layout.stride;
+        uint32_t* out = m_waiting.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* pixel = row + columns[x];
+            out[x] = 0xFF000000u | uint32_t {pixel[2]} << 16 | uint32_t {pixel[1]} << 8 | pixel[0];
+        }
+    }
     return !std::exchange(m_full, true);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The hand-over of frames from the streaming thread to the user-interface thread, latest only:
 // one frame waits at most, a newer one replaces it, and the reader is told once per waiting
-// frame, so nothing queues up while the user-interface thread is busy. Buffers are swapped,
-// not reallocated, once both sides have one of the frame's size.
+// frame, so nothing queues up while the user-interface thread is busy. Frames are handed over
+// as the window paints them fastest: scaled to the window's size (nearest pixel) and laid out
+// as top-down rows of 32-bit pixels (0xFFRRGGBB) in the one pass that copies them in, so the
+// window only copies them to the screen. Buffers are swapped, not reallocated, once both
+// sides have one of the frame's size.
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -17,16 +20,21 @@ struct FrameLayout {
     bool bottomUp = true; // the first row in memory is the picture's bottom row
 };
 
+// A frame as the window takes it: top-down, width x height pixels 0xFFRRGGBB.
 struct VideoFrame {
-    FrameLayout layout;
-    std::vector<uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
 };
 
 class LatestFrame {
 public:
-    // Copies the frame in, replacing any still waiting. true when no frame was waiting, so the
-    // reader must be told. [streaming thread]
-    bool Publish(const FrameLayout& layout, const uint8_t* bytes, size_t size);
+    // The size frames are scaled to; none (0 x 0, the start) keeps their own. [any thread]
+    void SetTargetSize(int width, int height);
+    // Converts the frame in (bytes hold layout.stride x layout.height bytes), replacing any
+    // still waiting. true when no frame was waiting, so the reader must be told.
+    // [streaming thread]
+    bool Publish(const FrameLayout& layout, const uint8_t* bytes);
     // Swaps the waiting frame into frame. false, frame untouched, when none waits.
     // [user-interface thread]
     bool Take(VideoFrame& frame);
@@ -35,6 +43,13 @@ private:
     std::mutex m_mutex;
     VideoFrame m_waiting; // guarded by m_mutex
     bool m_full = false; // guarded by m_mutex
+    int m_targetWidth = 0; // guarded by m_mutex
+    int m_targetHeight = 0; // guarded by m_mutex
+    // Source byte offset of each target column, for the last source and target widths.
+    std::vector<size_t> m_columns; // guarded by m_mutex
+    int m_columnsFrom = 0;
+    int m_columnsTo = 0;
+    int m_columnsPixelBytes = 0;
 };
 
 } // namespace vmr

@@ -76,18 +76,23 @@ void PreviewWindow::timerEvent(QTimerEvent* event)
 void PreviewWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const FrameLayout& layout = m_frame.layout;
-    if (m_frame.bytes.empty()) {
+    if (m_frame.pixels.empty()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    const QImage picture(m_frame.bytes.data(), layout.width, layout.height, layout.stride,
-        layout.bytesPerPixel == 4 ? QImage::Format_RGB32 : QImage::Format_BGR888);
-    if (layout.bottomUp) {
-        painter.translate(0, height());
-        painter.scale(1, -1);
-    }
-    painter.drawImage(rect(), picture);
+    // Top-down 32-bit pixels, normally of the window's size already: a plain copy.
+    const QImage picture(reinterpret_cast<const uchar*>(m_frame.pixels.data()), m_frame.width, m_frame.height,
+        m_frame.width * 4, QImage::Format_RGB32);
+    if (picture.size() == size())
+        painter.drawImage(0, 0, picture);
+    else
+        painter.drawImage(rect(), picture);
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event)
+{
+    m_frames->SetTargetSize(width(), height());
+    QWidget::resizeEvent(event);
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event)

@@ -27,6 +27,8 @@ protected:
     // Takes the waiting frame, if any, and repaints.
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Frames come scaled to the window's new size from the next one on.
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -127,12 +127,12 @@ HRESULT VideoMixingRenderer::get_FramesDrawn(int* frames)
     return S_OK;
 }
 
-void VideoMixingRenderer::Render(const FrameLayout& layout, const uint8_t* bytes, size_t size)
+void VideoMixingRenderer::Render(const FrameLayout& layout, const uint8_t* bytes)
 {
     ++m_framesDrawn;
     // The window takes the latest frame at its next tick.
     if (m_hasWindow && bytes)
-        m_frames->Publish(layout, bytes, size);
+        m_frames->Publish(layout, bytes);
 }
 
 } // namespace vmr

@@ -42,8 +42,9 @@ public:
     // IQualProp. [any thread]
     HRESULT get_FramesDrawn(int* frames) override;
 
-    // One frame from the input pin. [streaming thread]
-    void Render(const FrameLayout& layout, const uint8_t* bytes, size_t size);
+    // One frame from the input pin: layout.stride x layout.height bytes, or NULL for a sample
+    // too short to show, which is only counted. [streaming thread]
+    void Render(const FrameLayout& layout, const uint8_t* bytes);
 
 private:
     VideoMixingRenderer(IUnknown* outer, HRESULT* hr);

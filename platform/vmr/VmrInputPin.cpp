@@ -65,9 +65,9 @@ HRESULT VmrInputPin::Receive(IMediaSample* sample)
     const size_t needed = static_cast<size_t>(m_layout.stride) * static_cast<size_t>(m_layout.height);
     // A short sample is counted but not shown.
     if (FAILED(sample->GetPointer(&bytes)) || !bytes || length < 0 || static_cast<size_t>(length) < needed)
-        m_renderer->Render(m_layout, nullptr, 0);
+        m_renderer->Render(m_layout, nullptr);
     else
-        m_renderer->Render(m_layout, bytes, needed);
+        m_renderer->Render(m_layout, bytes);
     return S_OK;
 }
 

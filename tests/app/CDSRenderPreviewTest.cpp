@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
+#include <malloc.h>
 
 namespace testapp {
 namespace {
@@ -41,8 +42,9 @@ TEST(PreviewWindowSizeTest, TheLongSideIsAThousandPixels)
     for (const Case& c : cases) {
         const auto size = PreviewWindowSizeFor(c.width, c.height);
         ASSERT_EQ(size.has_value(), c.window.has_value()) << c.width << " x " << c.height;
-        if (size)
+        if (size) {
             EXPECT_EQ(std::make_pair(size->width, size->height), *c.window) << c.width << " x " << c.height;
+        }
     }
 }
 
@@ -214,6 +216,53 @@ TEST_F(CDSRenderPreviewTest, AnOutputSizeWithoutProportionsSizesNoWindowButBuild
     EXPECT_TRUE(Contains(L"Virtual Camera") && Contains(L"Video Renderer2"));
     ASSERT_TRUE(Window());
     EXPECT_NE(Window()->size(), QSize(1000, 750));
+}
+
+size_t ThreadCount()
+{
+    return static_cast<size_t>(std::distance(
+        std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+// Bytes the program holds on the heap (what the allocator keeps in reserve aside).
+size_t HeapBytesInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// The main dialog restarts the virtual camera this way at every change of webcam or size.
+TEST_F(CDSRenderPreviewTest, TwoHundredBuildRunStopCloseCyclesLeaveNoThreadOrMemoryBehind)
+{
+    InstallCamera("yuy2.txt", "name Small\nformat YUY2 64 48 30\n");
+    auto webcam = Webcam(L"Small");
+    m_render->m_nOutputWidth = 64;
+    m_render->m_nOutputHeight = 48;
+    m_kitControl->SetOutputFormat(64, 48, 25, 0, 1);
+    auto cycle = [&] {
+        m_settings->bBackgroundChanged = 1;
+        m_settings->bMessageChanged = 1;
+        m_render->Close();
+        ASSERT_TRUE(m_render->BuildGraph(webcam.get()));
+        ASSERT_TRUE(m_render->m_pVideoWindow);
+        ASSERT_TRUE(SUCCEEDED(m_render->m_pMediaControl->Run()));
+        m_render->ApplySettings(m_settings.get());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_render->m_pMediaControl->Stop(), S_OK);
+        ASSERT_EQ(m_render->Close(), S_OK);
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 20; ++i)
+        ASSERT_NO_FATAL_FAILURE(cycle());
+    const size_t threads = ThreadCount();
+    [[maybe_unused]] const size_t heap = HeapBytesInUse();
+    for (int i = 20; i < 200; ++i)
+        ASSERT_NO_FATAL_FAILURE(cycle()) << "cycle " << i;
+    EXPECT_EQ(ThreadCount(), threads);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocators keep their own books; under them LeakSanitizer checks instead.
+    EXPECT_LT(HeapBytesInUse(), heap + 64 * 1024);
+#endif
+    EXPECT_FALSE(Window());
 }
 
 } // namespace

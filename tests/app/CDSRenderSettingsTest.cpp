@@ -115,24 +115,32 @@ TEST_F(CDSRenderSettingsTest, CameraRowsWithoutOrWithNarrowRanges)
     m_render->ApplySettings(m_settings.get());
     EXPECT_EQ(camera->m_cameraSets, (std::vector<Set> {{CameraControl_Focus, 0, CameraControl_Flags_Auto}}));
 
-    // Automatic exposure only on a camera that offers both modes; an empty range keeps the
-    // stored percentage in device-defaults mode.
+    // Automatic exposure only on a camera that offers both modes.
     camera->m_cameraSets.clear();
     camera->m_ranges[CameraControl_Exposure] = {0, 100, 1, 40, CameraControl_Flags_Auto};
-    camera->m_ranges[CameraControl_Zoom] = {7, 7, 1, 7, CameraControl_Flags_Manual};
     m_settings->iGainAuto = 1;
+    m_render->ApplySettings(m_settings.get());
+    EXPECT_EQ(camera->m_cameraSets,
+        (std::vector<Set> {{CameraControl_Focus, 0, CameraControl_Flags_Auto},
+            {CameraControl_Exposure, 60, CameraControl_Flags_Manual}}));
+    camera->m_cameraSets.clear();
+    camera->m_ranges[CameraControl_Exposure].flags = CameraControl_Flags_Auto | CameraControl_Flags_Manual;
+    m_render->ApplySettings(m_settings.get());
+    EXPECT_EQ(camera->m_cameraSets.at(1), Set(CameraControl_Exposure, 60, CameraControl_Flags_Auto));
+
+    // In device-defaults mode an empty range keeps the stored percentage; zoom is never
+    // rewritten.
+    camera->m_cameraSets.clear();
+    camera->m_ranges[CameraControl_Exposure] = {7, 7, 1, 7, CameraControl_Flags_Manual};
+    camera->m_ranges[CameraControl_Zoom] = {0, 100, 1, 20, CameraControl_Flags_Manual};
+    m_settings->iGainAuto = 0;
     m_settings->bUseDeviceDefaults = 1;
     m_render->ApplySettings(m_settings.get());
     EXPECT_EQ(camera->m_cameraSets,
         (std::vector<Set> {{CameraControl_Focus, 0, CameraControl_Flags_Auto},
-            {CameraControl_Exposure, 40, CameraControl_Flags_Manual}, {CameraControl_Zoom, 7, CameraControl_Flags_Manual}}));
-    EXPECT_EQ(m_settings->iGain, 40);
+            {CameraControl_Exposure, 7, CameraControl_Flags_Manual}, {CameraControl_Zoom, 50, CameraControl_Flags_Manual}}));
+    EXPECT_EQ(m_settings->iGain, 60);
     EXPECT_EQ(m_settings->iZoom, 50);
-
-    camera->m_cameraSets.clear();
-    camera->m_ranges[CameraControl_Exposure].flags = CameraControl_Flags_Auto | CameraControl_Flags_Manual;
-    m_render->ApplySettings(m_settings.get());
-    EXPECT_EQ(camera->m_cameraSets[1], Set(CameraControl_Exposure, 40, CameraControl_Flags_Auto));
 }
 
 TEST_F(CDSRenderSettingsTest, ChangeFlagsMakeBackgroundAndMessageOneShotWhileTheKeyingGoesEveryTime)

@@ -2,6 +2,7 @@
 // their failures, on real settings files in a temporary Documents folder.
 #include "tests/app/MainDialogEnvironment.h"
 #include "platform/user/MessageBoxPresenter.h"
+#include "tests/app/FakeKeyingFilter.h"
 #include "tests/kit/KitProcesses.h"
 
 #include <QApplication>
@@ -201,6 +202,9 @@ TEST_F(MainDialogTest, CommandsSwitchPreviewMirrorSizeAndWebcam)
     InstallCamera("second.txt", kSecond);
     WriteSettings(L"WebcamDefaultSettings", L"Studio Camera", L"");
     IGraphBuilder* graphBefore = nullptr;
+    ComPtr<IBaseFilter> realKeying;
+    const ComPtr<FakeKeyingFilter> recording = FakeKeyingFilter::Create();
+    std::vector<std::vector<std::string>> openings;
     Script script;
     Started(script);
     script
@@ -238,23 +242,44 @@ TEST_F(MainDialogTest, CommandsSwitchPreviewMirrorSizeAndWebcam)
             EXPECT_TRUE(Dialog().m_btnClosePreview.IsWindowEnabled());
 
         })
-        // Each settings button opens its dialog on the running graph.
-        .Then([&] { Click(Dialog(), IDC_BUTTON_WEBCAM_SETTINGS); })
+        // Each settings button opens its dialog on the running graph; only Background Settings
+        // has the background and the message sent again, by the dialog's opening, through a
+        // keying filter that records what it receives.
+        .Then([&] {
+            realKeying = Dialog().m_dsRender.m_pKeyingFilter;
+            Dialog().m_dsRender.m_pKeyingFilter = ComPtr<IBaseFilter>::AddRef(recording.Get());
+            Click(Dialog(), IDC_BUTTON_WEBCAM_SETTINGS);
+        })
         .Then([&] {
             EXPECT_EQ(ActiveDialog()->Template()->id, 130u);
+            openings.push_back(std::exchange(recording->m_calls, {}));
             Click(*ActiveDialog(), IDOK);
         })
         .Then([&] { Click(Dialog(), IDC_BUTTON_BACKGROUND_SETTINGS); })
         .Then([&] {
             EXPECT_EQ(ActiveDialog()->Template()->id, 134u);
+            openings.push_back(std::exchange(recording->m_calls, {}));
             Click(*ActiveDialog(), IDOK);
         })
         .Then([&] { Click(Dialog(), IDC_BUTTON_MESSAGE_SETTINGS); })
         .Then([&] {
             EXPECT_EQ(ActiveDialog()->Template()->id, 132u);
+            openings.push_back(std::exchange(recording->m_calls, {}));
             Click(*ActiveDialog(), IDCANCEL);
         })
         .Then([&] {
+            Dialog().m_dsRender.m_pKeyingFilter = realKeying;
+            ASSERT_EQ(openings.size(), 3u);
+            const auto kinds = [](const std::vector<std::string>& calls) {
+                std::vector<std::string> kinds;
+                for (const std::string& call : calls)
+                    kinds.push_back(call.substr(0, call.find(' ')));
+                return kinds;
+            };
+            using Kinds = std::vector<std::string>;
+            EXPECT_EQ(kinds(openings[0]), Kinds {"SetKeying"});
+            EXPECT_EQ(kinds(openings[1]), (Kinds {"SetBackground", "SetMessage", "SetKeying"}));
+            EXPECT_EQ(kinds(openings[2]), Kinds {"SetKeying"});
             EXPECT_EQ(ActiveDialog(), &Dialog());
             EXPECT_TRUE(Running());
 

@@ -25,7 +25,7 @@ protected:
         Script script;
         script.Then([&] {
                   differences = CompareWithTemplate(dialog);
-                  EXPECT_TRUE(WritePng(dialog, std::string("pictures/") + picture));
+                  EXPECT_TRUE(WritePng(dialog, std::filesystem::path(TW_PICTURE_FOLDER) / picture));
               })
             .Then([&] { dialog.EndDialog(IDOK); });
         Run(dialog, script);

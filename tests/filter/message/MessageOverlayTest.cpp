@@ -54,7 +54,7 @@ TEST(MessageOverlayTest, CentredBandStandsUprightAndMirrors)
     for (bool mirror : {false, true}) {
         Frame f(64, 40);
         int32_t band = kBand;
-        Overlay(f, strip, band, 20, 22, false, {true, mirror, 1});
+        Overlay(f, strip, band, 20, 22, false, {true, mirror, 1, {}});
         EXPECT_EQ(band, kBand);
         for (int32_t y = 0; y < kBand; ++y)
             for (int32_t x = 0; x < f.width; ++x) {
@@ -73,7 +73,7 @@ TEST(MessageOverlayTest, ScrollingBandRepeatsAfterTheTextWidth)
     for (bool mirror : {false, true}) {
         Frame f(64, 40);
         int32_t band = kBand;
-        Overlay(f, strip, band, 100, 90, true, {true, mirror, 2});
+        Overlay(f, strip, band, 100, 90, true, {true, mirror, 2, {}});
         for (int32_t x = 0; x < f.width; ++x)
             ASSERT_EQ(f.Column(mirror ? f.width - 1 - x : x, 3), (90 + x) % 100);
     }
@@ -85,13 +85,13 @@ TEST(MessageOverlayTest, HiddenBandHasNoRowsAndCopiesNothing)
     Frame f(64, 40);
     const auto before = f.bytes;
     int32_t band = kBand;
-    Overlay(f, strip, band, 20, 22, false, {false, false, 1});
+    Overlay(f, strip, band, 20, 22, false, {false, false, 1, {}});
     EXPECT_EQ(band, 0);
     EXPECT_EQ(f.bytes, before);
 
     // Without a strip copy there is nothing to read.
     EXPECT_EQ(filter::OverlayMessageBand(f.bytes.data(), f.width, f.height, nullptr, kStride, kBand, 20, 22,
-                  false, {true, false, 1}),
+                  false, {true, false, 1, {}}),
         kBand);
     EXPECT_EQ(f.bytes, before);
 }
@@ -104,7 +104,7 @@ TEST(MessageOverlayTest, ReadsOnlyTheStripsOwnColumns)
 
     Frame wide(kMessageStripWidth + 3, 12);
     int32_t band = kBand;
-    Overlay(wide, strip, band, 100, 2400, false, {true, false, 1});
+    Overlay(wide, strip, band, 100, 2400, false, {true, false, 1, {}});
     EXPECT_EQ(wide.Column(kMessageStripWidth - 1, 0), kMessageStripWidth - 1);
     for (int32_t x = kMessageStripWidth; x < wide.width; ++x) {
         EXPECT_EQ(wide.At(x, 0)[0], blue.blue);
@@ -117,7 +117,7 @@ TEST(MessageOverlayTest, ReadsOnlyTheStripsOwnColumns)
     for (bool mirror : {false, true}) {
         SCOPED_TRACE(mirror ? "mirrored" : "upright");
         Frame f(640, 20);
-        Overlay(f, strip, band, 7000, 6800, true, {true, mirror, 1});
+        Overlay(f, strip, band, 7000, 6800, true, {true, mirror, 1, {}});
         for (int32_t x = 0; x < f.width; ++x) {
             const int32_t at = mirror ? f.width - 1 - x : x;
             const int32_t source = (6800 + x) % 7000;
@@ -138,7 +138,7 @@ TEST(MessageOverlayTest, BandNeverRunsPastTheFrame)
     const auto strip = CodedStrip();
     Frame f(8, 4);
     int32_t band = kBand;
-    Overlay(f, strip, band, 8, 0, true, {true, true, 3});
+    Overlay(f, strip, band, 8, 0, true, {true, true, 3, {}});
     EXPECT_EQ(f.StripRow(0, 3), kBand - 1 - 3);
 }
 

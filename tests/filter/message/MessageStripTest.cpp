@@ -97,7 +97,7 @@ void Overlay(Frame& frame, filter::RenderedMessage& m, bool show, bool mirror, i
 {
     m.messageBandHeight = filter::OverlayMessageBand(frame.bytes.data(), frame.width, frame.height,
         m.pMessageStrip.get(), m.messageStride, m.messageBandHeight, m.messageTextWidth, m.messageScrollPos,
-        m.messageScrolling, {show, mirror, colorIndex});
+        m.messageScrolling, {show, mirror, colorIndex, {}});
 }
 
 TEST_F(MessageStripTest, BandFollowsTheFrameSize)

@@ -319,8 +319,9 @@ TEST_F(TestCameraTest, ConformsInAGraphStampingFramesAFrameApart)
                 EXPECT_EQ(s.bytes, reference);
                 EXPECT_EQ(s.timeResult, S_OK);
                 EXPECT_EQ(s.stop - s.start, kFrameTime);
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_GT(s.start, run[i - 1].start);
+                }
                 EXPECT_TRUE(s.syncPoint);
                 EXPECT_FALSE(s.preroll);
                 EXPECT_FALSE(s.mediaType.has_value());

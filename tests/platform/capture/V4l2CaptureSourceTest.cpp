@@ -346,8 +346,9 @@ TEST_F(WebcamGraphTest, ConformsInAGraphStampingDriverFramesAFrameApart)
                 EXPECT_EQ(s.bytes, frame(i));
                 EXPECT_EQ(s.timeResult, S_OK);
                 EXPECT_EQ(s.stop - s.start, 333'333);
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_EQ(s.start - run[i - 1].start, 100'000) << "the driver's stamps 10 ms apart";
+                }
                 EXPECT_TRUE(s.syncPoint);
                 EXPECT_FALSE(s.preroll);
             }

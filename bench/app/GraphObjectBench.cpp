@@ -1,0 +1,315 @@
+// The whole frame path as the control application runs it: a YUY2 test camera through the
+// converter, the keying filter and the kit's renderer, read back through "Virtual Camera" into
+// the preview window (Qt offscreen). CPU time per frame, split into the keying filter, the
+// other streaming work and the preview window, beside a frame copy. Threads other than the
+// camera's are timed in the running graph by their own clocks ("Virtual Camera" with the
+// preview renderer, the kit's thread, the user-interface thread painting the window). The
+// camera's thread also runs the converter, the keying filter and the kit's renderer; those
+// three are timed alone on frames of the same size, and the camera's own rendering (the
+// stand-in for a webcam's hardware) is counted apart. camera_thread_us, the camera thread's
+// time in the graph, checks the parts against the whole.
+#include "app/CDSRender.h"
+#include "app/CSettings.h"
+#include "bench/FrameCopy.h"
+#include "kit/PellixControl.h"
+#include "kit/PellixRenderer.h"
+#include "platform/capture/TestCamera.h"
+#include "platform/capture/TestCameraEncoder.h"
+#include "platform/capture/TestCameraPicture.h"
+#include "platform/capture/TestCameraRegistration.h"
+#include "platform/com/ComApi.h"
+#include "platform/com/ServerRegistration.h"
+#include "platform/com/Text.h"
+#include "platform/convert/ConvertKernels.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "platform/vmr/LatestFrame.h"
+#include "tests/filter/keying/GreenScreenScene.h"
+#include "tests/filter/object/FakeSample.h"
+#include "tests/filter/object/KeyingFilterHarness.h"
+#include "tests/support/IsolatedEnvironment.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <atomic>
+#include <map>
+#include <sys/types.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private home and state directory with every server registered, made once per process.
+const fs::path& Root()
+{
+    static const fs::path root = [] {
+        const fs::path folder = testsupport::MakeTemporaryDirectory();
+        setenv("TARNWICK_STATE_DIR", (folder / "state").c_str(), 1);
+        setenv("HOME", (folder / "home").c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        fs::create_directories(folder / "home/Documents/Tarnwick/TarnwickXML");
+        fs::create_directories(folder / "home/Documents/Tarnwick/StartupFilesWebcam");
+        fs::copy_file(TW_DEFAULT_BACKGROUND, folder / "home/Documents/Tarnwick/StartupFilesWebcam/defaultBackground.jpg");
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        std::ifstream servers(TW_SERVER_LIST);
+        for (std::string server; std::getline(servers, server);)
+            platform::RegisterServerLibrary(server.c_str(), false);
+        return folder;
+    }();
+    return root;
+}
+
+QApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "graph_object_bench";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication application(argc, argv);
+    return application;
+}
+
+struct ThreadTime {
+    std::string name;
+    int64_t nanoseconds = 0;
+};
+
+// CPU time and name of every thread of the process, by thread id.
+std::map<pid_t, ThreadTime> ThreadTimes()
+{
+    std::map<pid_t, ThreadTime> times;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        ThreadTime time;
+        std::ifstream(task.path() / "comm") >> time.name;
+        if (std::ifstream(task.path() / "schedstat") >> time.nanoseconds)
+            times[std::stoi(task.path().filename())] = time;
+    }
+    return times;
+}
+
+// CPU seconds of the calling thread, or of the whole process (every thread a filter uses).
+double CpuSeconds(clockid_t clock)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Microseconds per frame of the test camera's own work: rendering its scene and encoding YUY2.
+double CameraMicroseconds(int width, int height)
+{
+    std::string error;
+    const auto description = platform::TestCameraDescription::Parse(
+        "name X\nformat YUY2 " + std::to_string(width) + " " + std::to_string(height) + " 25\n", error);
+    platform::TestCameraPicture picture(platform::TestCameraScene::GreenScreen, width, height);
+    platform::TestCameraEncoder encoder(description->formats[0]);
+    platform::PropertyLevels neutral;
+    neutral.fill(0.5);
+    std::vector<uint8_t> bgr(size_t(width) * height * 3);
+    std::vector<uint8_t> yuy2(size_t(width) * height * 2);
+    constexpr int kFrames = 20;
+    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < kFrames; ++i) {
+        picture.Render(neutral, bgr.data());
+        benchmark::DoNotOptimize(encoder.Encode(bgr.data(), yuy2.data(), yuy2.size()));
+    }
+    return (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) * 1e6 / kFrames;
+}
+
+// Microseconds per frame of the converter's YUY2 kernel.
+double ConverterMicroseconds(int width, int height)
+{
+    const std::vector<uint8_t> yuy2(size_t(width) * height * 2, 0x80);
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    const platform::SourceFrame source {yuy2.data(), yuy2.size(), width, height, 0};
+    constexpr int kFrames = 50;
+    const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (int i = 0; i < kFrames; ++i)
+        platform::Yuy2ToRgb24(source, rgb.data(), rgb.size());
+    return (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) * 1e6 / kFrames;
+}
+
+// Microseconds per frame of the kit's renderer taking a frame of its output size, in a state
+// directory of its own and without a loopback node, as in the graph on this machine.
+double KitRendererMicroseconds(int width, int height)
+{
+    HRESULT hr = S_OK;
+    auto none = [](const std::string&, std::string&, std::string&) { return std::unique_ptr<kit::LoopbackDevice>(); };
+    auto* renderer = new kit::PellixRenderer(nullptr, &hr, kit::KitTiming {}, none);
+    renderer->NonDelegatingAddRef();
+    renderer->SetOutputFormat(width, height, 25, 0, 1);
+    renderer->Run(0);
+    const std::vector<uint8_t> frame(size_t(width) * height * 3, 0x40);
+    constexpr int kFrames = 50;
+    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < kFrames; ++i)
+        renderer->RenderFrame(frame.data(), width, height);
+    const double spent = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    renderer->Stop();
+    renderer->NonDelegatingRelease();
+    return spent * 1e6 / kFrames;
+}
+
+// Microseconds per frame of the keying filter on a green-screen scene, keyed over the default
+// background with the settings the benchmark's graph runs with.
+double KeyingMicroseconds(int width, int height, const CSettings& s)
+{
+    const GreenScreenScene scene = MakeGreenScreenScene(width, height, 7);
+    platform::MessageBoxRecorder boxes;
+    filtertest::KeyingFilterHarness harness(width, height);
+    BSTR path = SysAllocString(s.sBackgroundFilePath.c_str());
+    BSTR text = SysAllocString(L"");
+    harness.Effect().SetBackground(path, path, 0, 0, 100, 100, 100);
+    harness.Effect().SetMessage(text, 1, 0, 0);
+    harness.Effect().SetKeying(s.iRestoreBlack, s.iRestoreWhite, 40, s.iRemoveGreenSpill, 1, 0, s.iClipLeft,
+        s.iClipRight, 0);
+    SysFreeString(path);
+    SysFreeString(text);
+    filtertest::FakeSample sample(scene.frame);
+    harness.Filter().ProcessFrame(&sample);
+    constexpr int kFrames = 30;
+    double total = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        std::memcpy(sample.buffer.data(), scene.frame.data(), scene.frame.size());
+        // The keying may spread its rows over threads of its own: the process's time counts them.
+        const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        harness.Filter().ProcessFrame(&sample);
+        total += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
+    }
+    return total * 1e6 / kFrames;
+}
+
+int FramesDrawn(CDSRender& render)
+{
+    ComPtr<IBaseFilter> renderer;
+    int frames = 0;
+    if (SUCCEEDED(render.m_pGraph->FindFilterByName(L"Video Renderer2", renderer.Receive())))
+        renderer.As<IQualProp>()->get_FramesDrawn(&frames);
+    return frames;
+}
+
+// One iteration: the preview renderer receives one more frame, the user-interface thread
+// handling its events (and sleeping when it has none) meanwhile.
+void BM_FramePath(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    Root();
+    Application();
+    const std::string name = "Bench " + std::to_string(width);
+    const fs::path description = Root() / (name + ".txt");
+    // At the kit's rate, so every stage handles every frame.
+    std::ofstream(description) << "name " << name << "\nformat YUY2 " << width << " " << height << " 25\n";
+    std::string error;
+    platform::InstallTestCamera(description, error);
+
+    CSettings settings;
+    settings.sSettingsName = L"Bench";
+    settings.Load();
+    settings.sBackgroundFilePath = settings.sDefaultBackgroundPath;
+    settings.iBackgroundZoom = settings.iBackgroundUpDown = settings.iBackgroundRightLeft = 100;
+    settings.bUseGreenScreenEffect = 1;
+    settings.iRemoveGreen = 40;
+    settings.iRestoreBlack = 10;
+    settings.iRestoreWhite = 30;
+    settings.iClipRight = 100;
+    settings.bBackgroundChanged = settings.bMessageChanged = 1;
+    settings.bPreviewOpen = 1;
+
+    ComPtr<IPellixControl> kit;
+    CoCreateInstance(CLSID_PellixRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IPellixControl, kit.ReceiveVoid());
+    kit->SetOutputFormat(width, height, 25, 0, 1);
+    CDSRender render;
+    render.m_pSettings = &settings;
+    render.m_pPellixControl = kit.Get();
+    render.m_nOutputWidth = width;
+    render.m_nOutputHeight = height;
+    CDeviceEnumerator devices;
+    devices.Enumerate();
+    CDeviceEnumerator::CDevice* webcam = nullptr;
+    for (const auto& device : devices.m_webcams) {
+        if (device->m_name == platform::FromUtf8(name))
+            webcam = device.get();
+    }
+    if (!webcam || !render.BuildGraph(webcam) || FAILED(render.m_pMediaControl->Run())) {
+        state.SkipWithError("the graph did not build or run");
+        render.Close();
+        return;
+    }
+    render.ApplySettings(&settings);
+    auto waitForFrames = [&](int count) {
+        while (FramesDrawn(render) < count)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    };
+    waitForFrames(10); // warm up: the keyed picture has reached the window
+    const pid_t ui = getpid();
+    const std::map<pid_t, ThreadTime> before = ThreadTimes();
+    const int first = FramesDrawn(render);
+    int target = first;
+    for (auto _ : state)
+        waitForFrames(++target);
+    const std::map<pid_t, ThreadTime> after = ThreadTimes();
+    const double frames = FramesDrawn(render) - first;
+    render.Close();
+
+    double uiNs = 0;
+    double cameraThreadNs = 0;
+    double otherThreadsNs = 0;
+    for (const auto& [tid, time] : after) {
+        const auto was = before.find(tid);
+        const double spent
+            = static_cast<double>(time.nanoseconds - (was == before.end() ? 0 : was->second.nanoseconds));
+        (tid == ui ? uiNs : time.name == platform::kTestCameraThreadName ? cameraThreadNs : otherThreadsNs) += spent;
+    }
+    const double keying = KeyingMicroseconds(width, height, settings);
+    const double converter = ConverterMicroseconds(width, height);
+    const double kitRenderer = KitRendererMicroseconds(width, height);
+    const double camera = CameraMicroseconds(width, height);
+    const double others = converter + kitRenderer + otherThreadsNs / 1000.0 / frames;
+    const double preview = uiNs / 1000.0 / frames;
+    state.counters["keying_us"] = keying;
+    state.counters["other_streaming_us"] = others;
+    state.counters["preview_window_us"] = preview;
+    state.counters["test_camera_us"] = camera;
+    state.counters["camera_thread_us"] = cameraThreadNs / 1000.0 / frames;
+    // The parts of the other streaming work.
+    state.counters["converter_us"] = converter;
+    state.counters["kit_renderer_us"] = kitRenderer;
+    state.counters["virtual_camera_and_preview_renderer_us"] = otherThreadsNs / 1000.0 / frames;
+    // Everything but the keying filter and the camera, against the keying filter: at most 1.
+    state.counters["rest_over_keying"] = (others + preview) / keying;
+}
+
+// The preview renderer's part of a frame on the streaming thread: a bottom-up RGB24 frame
+// handed over to a window of 1000 pixels on its long side.
+void BM_PreviewHandOver(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::vector<uint8_t> frame(size_t(width) * height * 3, 0x5a);
+    vmr::LatestFrame frames;
+    frames.SetTargetSize(1000, height * 1000 / width);
+    vmr::VideoFrame taken;
+    for (auto _ : state) {
+        frames.Publish({width, height, width * 3, 3, true}, frame.data());
+        frames.Take(taken);
+        benchmark::DoNotOptimize(taken.pixels.data());
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({1280, 720})->Args({1920, 1080})->Iterations(120)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_FrameCopy)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreviewHandOver)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePath)->Apply(Sizes);
