@@ -163,23 +163,8 @@ HRESULT CPellixDemoDlg::CreateRenderer()
 
 void CPellixDemoDlg::FillOutputFormats()
 {
-    if (m_comboWebcam.GetCurSel() == CB_ERR)
-        return;
-    m_bWebcamFailed = 0;
-    if (!m_dsRender.BuildGraph(SelectedWebcam())) {
-        ShowError(L"Could not open selected webcam, please choose another webcam.");
-        m_bWebcamFailed = 1;
-        m_bNoOutputSizes = 1;
-        return;
-    }
-    m_comboOutputFormat.ResetContent();
-    m_bNoOutputSizes = 0;
-    if (m_dsRender.m_nFormatCount == 0) {
-        ShowError(L"Selected webcam does not report any output sizes, please choose another webcam.");
-        m_bNoOutputSizes = 1;
-        return;
-    }
-    ListOutputSizes();
+    if (m_comboWebcam.GetCurSel() != CB_ERR)
+        ListSelectedWebcamSizes();
 }
 
 void CPellixDemoDlg::OnSysCommand(UINT id, LPARAM lParam)

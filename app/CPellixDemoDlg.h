@@ -105,8 +105,12 @@ private:
     void ShowError(LPCTSTR text);
     // Stops the graph when both the kit and the graph's media control are there.
     void StopGraph();
-    // Lists the graph object's sizes narrower than 3000 pixels in list 1011, in table order.
-    void ListOutputSizes();
+    // Builds the graph of the selected webcam and lists its sizes narrower than 3000 pixels in
+    // list 1011, in table order, as " % dW, % dH". false when the webcam reports no size (the
+    // caller stops there); true also after an open failure, which leaves the list as it was.
+    bool ListSelectedWebcamSizes();
+    // The box for a webcam that cannot be opened; sets both flags.
+    void WebcamFailed();
     // Selects the item whose text equals text (letter case aside, searching from the second
     // item and wrapping), else item 0.
     static void SelectByText(CComboBox& list, const std::wstring& text);

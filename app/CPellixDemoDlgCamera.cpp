@@ -38,9 +38,7 @@ void CPellixDemoDlg::StartVirtualCamera()
         return;
     m_bWebcamFailed = 0;
     if (!m_dsRender.BuildGraph(SelectedWebcam())) {
-        ShowError(L"Could not open selected webcam, please choose another webcam.");
-        m_bWebcamFailed = 1;
-        m_bNoOutputSizes = 1;
+        WebcamFailed();
         return;
     }
     const HRESULT run = m_dsRender.m_pMediaControl ? m_dsRender.m_pMediaControl->Run() : E_POINTER;
@@ -71,8 +69,21 @@ void CPellixDemoDlg::StopGraph()
         m_dsRender.m_pMediaControl->Stop();
 }
 
-void CPellixDemoDlg::ListOutputSizes()
+bool CPellixDemoDlg::ListSelectedWebcamSizes()
 {
+    m_bWebcamFailed = 0;
+    // No output size chosen yet, or the previous webcam's: the graph is built, not run.
+    if (!m_dsRender.BuildGraph(SelectedWebcam())) {
+        WebcamFailed();
+        return true;
+    }
+    m_comboOutputFormat.ResetContent();
+    m_bNoOutputSizes = 0;
+    if (m_dsRender.m_nFormatCount == 0) {
+        ShowError(L"Selected webcam does not report any output sizes, please choose another webcam.");
+        m_bNoOutputSizes = 1;
+        return false;
+    }
     for (int32_t i = 0; i < m_dsRender.m_nFormatCount; ++i) {
         if (m_dsRender.m_aFormatWidths[i] >= 3000)
             continue;
@@ -80,6 +91,14 @@ void CPellixDemoDlg::ListOutputSizes()
         item.Format(L" % dW, % dH", m_dsRender.m_aFormatWidths[i], m_dsRender.m_aFormatHeights[i]);
         m_comboOutputFormat.AddString(item);
     }
+    return true;
+}
+
+void CPellixDemoDlg::WebcamFailed()
+{
+    ShowError(L"Could not open selected webcam, please choose another webcam.");
+    m_bWebcamFailed = 1;
+    m_bNoOutputSizes = 1;
 }
 
 void CPellixDemoDlg::SelectByText(CComboBox& list, const std::wstring& text)

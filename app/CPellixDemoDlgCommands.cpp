@@ -69,40 +69,25 @@ void CPellixDemoDlg::OnCbnSelchangeWebcam()
     m_settings.sSettingsName = m_settings.sWebcamName;
     m_settings.Load();
 
-    if (m_comboWebcam.GetCurSel() != CB_ERR) {
-        m_bWebcamFailed = 0;
-        if (!m_dsRender.BuildGraph(SelectedWebcam())) {
-            ShowError(L"Could not open selected webcam, please choose another webcam.");
-            m_bWebcamFailed = 1;
-            m_bNoOutputSizes = 1;
-        } else {
-            m_comboOutputFormat.ResetContent();
-            m_bNoOutputSizes = 0;
-            if (m_dsRender.m_nFormatCount == 0) {
-                ShowError(L"Selected webcam does not report any output sizes, please choose another webcam.");
-                m_bNoOutputSizes = 1;
-                return;
-            }
-            ListOutputSizes();
-        }
-    }
+    // After an open failure the size list keeps the previous webcam's items.
+    if (m_comboWebcam.GetCurSel() != CB_ERR && !ListSelectedWebcamSizes())
+        return;
     SelectByText(m_comboOutputFormat, m_settings.sWebcamResolution);
     StartVirtualCamera();
 }
 
-// The help pages come with the help dialog; until then the buttons open nothing.
 void CPellixDemoDlg::OnBnClickedHelp()
 {
-    HtmlDialog help;
-    help.m_url = (std::wstring(kHelpSite) + kHelpIndexPath).c_str();
-    help.DoModal();
+    HtmlDialog dialog;
+    dialog.m_url = CString(kHelpSite) + kHelpIndexPath;
+    dialog.DoModal();
 }
 
 void CPellixDemoDlg::OnBnClickedWhitePaperSetup()
 {
-    HtmlDialog help;
-    help.m_url = (std::wstring(kHelpSite) + kWhitePaperSetupHelpPath).c_str();
-    help.DoModal();
+    HtmlDialog dialog;
+    dialog.m_url = CString(kHelpSite) + kWhitePaperSetupHelpPath;
+    dialog.DoModal();
 }
 
 void CPellixDemoDlg::SwitchPreview(bool open)

@@ -1,3 +1,4 @@
+#include "app/HelpAndAboutResources.h"
 #include "app/res/Dialog102.h"
 #include "app/res/Dialog130.h"
 #include "app/res/Dialog132.h"
@@ -19,6 +20,7 @@ void RegisterAppResources()
         mfc::RegisterDialogTemplates({&kDialog102, &kDialog130, &kDialog132, &kDialog134});
         mfc::RegisterStrings(kStrings);
         RegisterAppPictures();
+        RegisterHelpAndAboutResources();
         return true;
     }();
     (void)registered;

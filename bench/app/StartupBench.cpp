@@ -28,41 +28,38 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A private home and state directory with everything installed, made once per process.
+// A fresh home and state directory (and so fresh channel names) with everything installed.
 bool Install()
 {
-    static const bool installed = [] {
-        const auto root = testsupport::MakeTemporaryDirectory();
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("TARNWICK_STATE_DIR", (root / "state").c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        for (const char* server : {TW_GRAPH_SERVER, TW_DEVENUM_SERVER, TW_CONVERTER_SERVER, TW_CAPTURE_SERVER,
-                 TW_KEYING_SERVER, TW_KIT_SERVER}) {
-            if (platform::RegisterServerLibrary(server, false) != S_OK)
-                return false;
-        }
-        // A copy: the camera writes its log beside its description.
-        std::filesystem::copy_file(TW_DEMO_CAMERA, root / "demo-camera.txt");
-        std::string error;
-        if (platform::InstallTestCamera(root / "demo-camera.txt", error) != S_OK)
+    const auto root = testsupport::MakeTemporaryDirectory();
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("TARNWICK_STATE_DIR", (root / "state").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    for (const char* server : {TW_GRAPH_SERVER, TW_DEVENUM_SERVER, TW_CONVERTER_SERVER, TW_CAPTURE_SERVER,
+             TW_VMR_SERVER, TW_KEYING_SERVER, TW_KIT_SERVER}) {
+        if (platform::RegisterServerLibrary(server, false) != S_OK)
             return false;
-        const auto documents = root / "home/Documents/Tarnwick";
-        std::filesystem::create_directories(documents / "TarnwickXML");
-        std::filesystem::create_directories(documents / "StartupFilesWebcam");
-        std::filesystem::copy_file(TW_DEFAULT_BACKGROUND, documents / "StartupFilesWebcam/defaultBackground.jpg");
-        CSettings settings;
-        settings.sSettingsName = CSettings::kDefaultSettingsName;
-        settings.Load();
-        settings.sWebcamName = L"Tarnwick Demo Camera";
-        settings.sWebcamResolution = L"  1280W,  720H";
-        settings.bUseGreenScreenEffect = 1;
-        settings.iRemoveGreen = 40;
-        settings.iRestoreWhite = 50;
-        settings.iBackgroundZoom = settings.iBackgroundUpDown = settings.iBackgroundRightLeft = 100;
-        settings.Save();
-        return true;
-    }();
-    return installed;
+    }
+    // A copy: the camera writes its log beside its description.
+    std::filesystem::copy_file(TW_DEMO_CAMERA, root / "demo-camera.txt");
+    std::string error;
+    if (platform::InstallTestCamera(root / "demo-camera.txt", error) != S_OK)
+        return false;
+    const auto documents = root / "home/Documents/Tarnwick";
+    std::filesystem::create_directories(documents / "TarnwickXML");
+    std::filesystem::create_directories(documents / "StartupFilesWebcam");
+    std::filesystem::copy_file(TW_DEFAULT_BACKGROUND, documents / "StartupFilesWebcam/defaultBackground.jpg");
+    CSettings settings;
+    settings.sSettingsName = CSettings::kDefaultSettingsName;
+    settings.Load();
+    settings.sWebcamName = L"Tarnwick Demo Camera";
+    settings.sWebcamResolution = L"  1280W,  720H";
+    settings.bUseGreenScreenEffect = 1;
+    settings.iRemoveGreen = 40;
+    settings.iRestoreWhite = 50;
+    settings.iBackgroundZoom = settings.iBackgroundUpDown = settings.iBackgroundRightLeft = 100;
+    settings.Save();
+    return true;
 }
 
 class Program {
@@ -106,6 +103,7 @@ uint64_t WaitForCameraFrame(kit::FrameChannelReader& reader, uint64_t after, uin
 {
     const auto end = Clock::now() + timeout;
     while (Clock::now() < end) {
+        // The reader joins the channel once the program's kit has made it.
         bool camera = false;
         const uint64_t sequence = reader.ReadNewest(after, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
             // The idle picture is one colour throughout.
@@ -127,19 +125,18 @@ uint64_t NewestSequence(kit::FrameChannelReader& reader)
     return reader.ReadNewest(0, [](const uint8_t*, uint32_t, uint32_t) { });
 }
 
+// Each start in a state directory of its own, so no frame of an earlier start is seen.
 void BM_StartUpToFirstFrame(benchmark::State& state)
 {
-    if (!Install()) {
-        state.SkipWithError("installation failed");
-        return;
-    }
-    kit::FrameChannelReader reader(kit::DeviceChannelName(kVirtualCameraName));
-    reader.Join();
     for (auto _ : state) {
-        const uint64_t before = NewestSequence(reader);
+        if (!Install()) {
+            state.SkipWithError("installation failed");
+            return;
+        }
+        kit::FrameChannelReader reader(kit::DeviceChannelName(kVirtualCameraName));
         const auto start = Clock::now();
         Program program;
-        if (!program.Started() || WaitForCameraFrame(reader, before, 1280, std::chrono::seconds(20)) == 0) {
+        if (!program.Started() || WaitForCameraFrame(reader, 0, 1280, std::chrono::seconds(20)) == 0) {
             state.SkipWithError("no 1280-pixel frame from \"Virtual Camera\"");
             return;
         }
@@ -155,9 +152,8 @@ void BM_IdleWhileStreaming1280x720(benchmark::State& state)
         return;
     }
     kit::FrameChannelReader reader(kit::DeviceChannelName(kVirtualCameraName));
-    reader.Join();
     Program program;
-    const uint64_t first = WaitForCameraFrame(reader, NewestSequence(reader), 1280, std::chrono::seconds(20));
+    const uint64_t first = WaitForCameraFrame(reader, 0, 1280, std::chrono::seconds(20));
     if (first == 0) {
         state.SkipWithError("no frame from \"Virtual Camera\"");
         return;

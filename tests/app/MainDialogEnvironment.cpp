@@ -11,7 +11,7 @@ namespace {
 std::vector<const char*> Servers(bool withKit)
 {
     std::vector<const char*> servers {TW_GRAPH_SERVER, TW_DEVENUM_SERVER, TW_CONVERTER_SERVER, TW_CAPTURE_SERVER,
-        TW_KEYING_SERVER};
+        TW_VMR_SERVER, TW_KEYING_SERVER};
     if (withKit)
         servers.push_back(TW_KIT_SERVER);
     return servers;

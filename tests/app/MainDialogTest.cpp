@@ -1,13 +1,17 @@
 // The main dialog on test cameras and the real kit: start-up, the ways out, the commands and
 // their failures, on real settings files in a temporary Documents folder.
 #include "tests/app/MainDialogEnvironment.h"
+#include "platform/user/MessageBoxPresenter.h"
 #include "tests/app/FakeKeyingFilter.h"
-#include "platform/mfc/AfxRuntime.h"
+#include "kit/FrameChannelReader.h"
+#include "kit/KitClasses.h"
+#include "kit/KitDevices.h"
 #include "tests/kit/KitProcesses.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sys/wait.h>
 
@@ -70,7 +74,7 @@ TEST_F(MainDialogTest, StartsTheVirtualCameraOnTemplate102AndAnotherProgramRecei
     script
         .Then([&] {
             differences = CompareWithTemplate(Dialog());
-            EXPECT_TRUE(WritePng(Dialog(), "pictures/dialog102.png"));
+            EXPECT_TRUE(WritePng(Dialog(), std::filesystem::path(TW_PICTURE_FOLDER) / "main_dialog_102.png"));
             webcams = Items(Dialog().m_comboWebcam);
             sizes = Items(Dialog().m_comboOutputFormat);
             EXPECT_TRUE(Running());
@@ -216,6 +220,20 @@ TEST_F(MainDialogTest, CommandsSwitchPreviewMirrorSizeAndWebcam)
             EXPECT_EQ(Dialog().m_settings.bMirror, 1);
             EXPECT_EQ(SettingsValue(L"Studio Camera", "bMirror"), "1");
 
+            // The window menu's About item: every command from 0x0010 to 0x001F.
+            EXPECT_TRUE(ChooseSystemMenuItem(Dialog(), IDM_ABOUTBOX));
+        })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog()->Template()->id, 100u);
+            Click(*ActiveDialog(), IDOK);
+        })
+        .Then([&] { Dialog().SendMessage(WM_SYSCOMMAND, 0x001F, 0); })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog()->Template()->id, 100u);
+            PressKey(*ActiveDialog(), Qt::Key_Escape);
+        })
+        .Then([&] {
+            EXPECT_EQ(ActiveDialog(), &Dialog());
             // The preview buttons enable each other and rebuild the graph.
             Click(Dialog(), IDC_BUTTON_CLOSE_PREVIEW);
             EXPECT_EQ(Dialog().m_settings.bPreviewOpen, 0);
@@ -363,20 +381,24 @@ TEST_F(MainDialogTest, WebcamsWithoutUsableSizes)
     RunDialog(script);
 }
 
+// The process ends, so the test runs in a child process of its own; the box reports, as it
+// is shown, what the settings folder holds.
 TEST_F(MainDialogTest, NoWebcamEndsTheProgramWithTheBoxAndWritesNoFile)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    // Without a presenter the box goes to standard error.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             m_boxes.reset();
-            AfxEndUserInterface();
+            platform::SetMessageBoxHook([this](HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+                const auto files = std::distance(std::filesystem::directory_iterator(SettingsFolder()), {});
+                std::fprintf(stderr, "%ls|%ls|%u|files %d\n", caption.c_str(), text.c_str(), type, int(files));
+                return IDOK;
+            });
             Script script;
             RunDialog(script);
         },
         ::testing::ExitedWithCode(0),
-        "Error: No Webcams Detected, program will stop. Please connect a Webcam and restart program.");
-    EXPECT_TRUE(std::filesystem::is_empty(SettingsFolder()));
+        "Error\\|No Webcams Detected, program will stop\\. Please connect a Webcam and restart program\\.\\|16\\|files 0");
 }
 
 // The keying filter's box for a background that cannot be loaded is shown on the
@@ -390,10 +412,30 @@ TEST_F(MainDialogTest, BackgroundBoxShowsOnTheUserInterfaceThread)
     std::optional<ShownMessageBox> shown;
     Script script;
     Started(script);
+    kit::FrameChannelReader reader(kit::DeviceChannelName(kVirtualCameraName));
+    uint64_t sequence = 0;
+    const auto newestFrame = [&] { return reader.ReadNewest(0, [](const uint8_t*, uint32_t, uint32_t) { }); };
+    // A frame of the camera, not the kit's one-coloured idle picture, newer than sequence.
+    const auto cameraFrameSince = [&](uint64_t since) {
+        bool camera = false;
+        reader.ReadNewest(since, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
+            camera = std::memcmp(frame, frame + (size_t(w) * h / 2) * 3, 3) != 0;
+        });
+        return camera;
+    };
     script.WaitFor([] { return ActiveMessageBox().has_value(); }, "the background box")
         .Then([&] {
             shown = ActiveMessageBox();
-            // The graph stops with the box on the screen: the box is released, nothing hangs.
+            // The streaming thread waits for the answer, then the camera streams on.
+            sequence = newestFrame();
+            AnswerMessageBox(IDOK);
+        })
+        .WaitFor([&] { return cameraFrameSince(sequence); }, "camera frames after the answer")
+        // A second box, after a restart; the graph stops with it on the screen: the box is
+        // released, nothing hangs.
+        .Then([&] { Click(Dialog(), IDC_BUTTON_CLOSE_PREVIEW); })
+        .WaitFor([] { return ActiveMessageBox().has_value(); }, "the background box again")
+        .Then([&] {
             Dialog().StopAll();
             EXPECT_FALSE(Dialog().m_dsRender.m_pGraph);
         })

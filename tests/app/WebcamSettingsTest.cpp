@@ -319,52 +319,74 @@ public:
 
 TEST_F(WebcamSettingsTest, AutoSetupStartsFromTheDefaultsAndReportsOnlyAtItsEndWithOk)
 {
+    struct Case {
+        const char* name;
+        Lines automaticModes;
+        int measurements;
+        std::vector<LONG> results; // exposure, brightness, contrast, white balance
+    };
+    // In automatic modes exposure and white balance are not swept: they keep the camera's
+    // defaults (128 of 0..255 and 4600 of 2800..6500) that the setup starts from.
+    const Case cases[] = {
+        {"manual", {}, 66, {35, 60, 45, 25}},
+        {"automatic", {"iGainAuto 1;", "iWhiteBalanceAuto 1;"}, 40, {50, 60, 45, 48}},
+    };
     const CWinApp app;
     CSettings& s = *m_settings;
-    // Each sweep's entropy peaks at its own step; red exceeds blue by more than 5 from 25 on.
-    m_keying = FakeKeyingFilter::Create([&s]() -> std::optional<FakeMeasurement> {
-        return FakeMeasurement {
-            5000 - 10 * std::abs(static_cast<int>(s.iGain) - 35) - 10 * std::abs(static_cast<int>(s.iBrightness) - 60)
-                - 10 * std::abs(static_cast<int>(s.iContrast) - 45),
-            s.iWhiteBalance >= 25 ? 210 : 200, 200};
-    });
-    m_render->m_pKeyingFilter = ComPtr<IBaseFilter>::AddRef(m_keying.Get());
     RecordingClock clock;
     m_render->m_pSetupClock = &clock;
-    WriteSettingsFile({"iGain 90;", "iBrightness 90;", "iContrast 90;", "iWhiteBalance 90;", "bShowMessage 1;",
-        "bUseGreenScreenEffect 1;", "sMessageText On air;"});
+    for (const Case& c : cases) {
+        // Each sweep's entropy peaks at its own step; red exceeds blue by more than 5 from 25 on.
+        m_keying = FakeKeyingFilter::Create([&s]() -> std::optional<FakeMeasurement> {
+            return FakeMeasurement {5000 - 10 * std::abs(static_cast<int>(s.iGain) - 35)
+                    - 10 * std::abs(static_cast<int>(s.iBrightness) - 60)
+                    - 10 * std::abs(static_cast<int>(s.iContrast) - 45),
+                s.iWhiteBalance >= 25 ? 210 : 200, 200};
+        });
+        m_render->m_pKeyingFilter = ComPtr<IBaseFilter>::AddRef(m_keying.Get());
+        Lines file {"iGain 90;", "iBrightness 90;", "iContrast 90;", "iWhiteBalance 90;", "bShowMessage 1;",
+            "bUseGreenScreenEffect 1;", "sMessageText On air;"};
+        file.insert(file.end(), c.automaticModes.begin(), c.automaticModes.end());
+        WriteSettingsFile(file);
+        clock.m_total = 0;
 
-    WebcamSettings dialog;
-    Script script;
-    std::optional<ShownMessageBox> box;
-    script.Then([&] { Click(dialog, IDC_BUTTON_AUTO_SETUP); })
-        .WaitFor([] { return ActiveMessageBox().has_value(); }, "the completion box", 30000)
-        .Then([&] {
-            // The whole setup lies behind the box: every sweep measured, the results applied,
-            // shown and saved, keying and message restored.
-            box = ActiveMessageBox();
-            EXPECT_EQ(m_keying->m_measurementsStarted, 66);
-            EXPECT_GT(clock.m_total, 0);
-            EXPECT_EQ(std::vector<LONG>({s.iGain, s.iBrightness, s.iContrast, s.iWhiteBalance}),
-                std::vector<LONG>({35, 60, 45, 25}));
-            EXPECT_EQ(SliderPos(dialog, IDC_SLIDER_EXPOSURE), 35);
-            EXPECT_EQ(SliderPos(dialog, IDC_SLIDER_BRIGHTNESS), 60);
-            EXPECT_EQ(SliderPos(dialog, IDC_SLIDER_CONTRAST), 45);
-            EXPECT_EQ(SliderPos(dialog, IDC_SLIDER_WHITE_BALANCE), 25);
-            EXPECT_TRUE(Checked(dialog, IDC_CHECK_GREEN_SCREEN_EFFECTS));
-            EXPECT_EQ(FileValue("iGain") + FileValue("iBrightness") + FileValue("iContrast") + FileValue("iWhiteBalance"),
-                "35604525");
-            EXPECT_EQ(FileValue("bUseGreenScreenEffect") + FileValue("bShowMessage"), "11");
-            AnswerMessageBox(IDOK);
-        })
-        .WaitFor([] { return !ActiveMessageBox().has_value(); }, "the box to close");
-    Close(script, dialog);
-    Run(dialog, script);
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->text, L"Finshed Auto Setup");
-    EXPECT_EQ(box->caption, std::wstring(app.m_pszAppName));
-    EXPECT_EQ(box->icon, QMessageBox::Warning);
-    EXPECT_EQ(box->buttons, 1);
+        WebcamSettings dialog;
+        Script script;
+        std::optional<ShownMessageBox> box;
+        script.Then([&] { Click(dialog, IDC_BUTTON_AUTO_SETUP); })
+            .WaitFor([] { return ActiveMessageBox().has_value(); }, "the completion box", 30000)
+            .Then([&] {
+                // The whole setup lies behind the box: every sweep measured, the results
+                // applied, shown and saved, keying and message restored.
+                box = ActiveMessageBox();
+                EXPECT_EQ(m_keying->m_measurementsStarted, c.measurements) << c.name;
+                EXPECT_GT(clock.m_total, 0) << c.name;
+                EXPECT_EQ(std::vector<LONG>({s.iGain, s.iBrightness, s.iContrast, s.iWhiteBalance}), c.results)
+                    << c.name;
+                EXPECT_EQ(std::vector<int>({SliderPos(dialog, IDC_SLIDER_EXPOSURE),
+                              SliderPos(dialog, IDC_SLIDER_BRIGHTNESS), SliderPos(dialog, IDC_SLIDER_CONTRAST),
+                              SliderPos(dialog, IDC_SLIDER_WHITE_BALANCE)}),
+                    std::vector<int>(c.results.begin(), c.results.end()))
+                    << c.name;
+                EXPECT_TRUE(Checked(dialog, IDC_CHECK_GREEN_SCREEN_EFFECTS)) << c.name;
+                EXPECT_EQ(Checked(dialog, IDC_CHECK_AUTO_WHITE_BALANCE), !c.automaticModes.empty()) << c.name;
+                EXPECT_EQ(FileValue("iGain") + " " + FileValue("iBrightness") + " " + FileValue("iContrast") + " "
+                        + FileValue("iWhiteBalance"),
+                    std::to_string(c.results[0]) + " " + std::to_string(c.results[1]) + " "
+                        + std::to_string(c.results[2]) + " " + std::to_string(c.results[3]))
+                    << c.name;
+                EXPECT_EQ(FileValue("bUseGreenScreenEffect") + FileValue("bShowMessage"), "11") << c.name;
+                AnswerMessageBox(IDOK);
+            })
+            .WaitFor([] { return !ActiveMessageBox().has_value(); }, "the box to close");
+        Close(script, dialog);
+        Run(dialog, script);
+        ASSERT_TRUE(box.has_value()) << c.name;
+        EXPECT_EQ(box->text, L"Finshed Auto Setup");
+        EXPECT_EQ(box->caption, std::wstring(app.m_pszAppName));
+        EXPECT_EQ(box->icon, QMessageBox::Warning);
+        EXPECT_EQ(box->buttons, 1);
+    }
 }
 
 } // namespace
