@@ -13,6 +13,7 @@
 #include "platform/strmbase/CSourceStream.h"
 
 #include <cstring>
+#include <pthread.h>
 #include <thread>
 
 namespace kit {
@@ -67,6 +68,7 @@ public:
         const VIDEOINFOHEADER* info = VideoInfoOf(m_mt);
         m_picture.Resize(info->bmiHeader.biWidth, info->bmiHeader.biHeight);
         std::memset(m_picture.pixels.data(), 0, m_picture.pixels.size());
+        pthread_setname_np(pthread_self(), kVirtualCameraThreadName);
         m_period = info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : 10000000 / kDefaultFramesPerSecond;
         m_reader = std::make_unique<FrameChannelReader>(DeviceChannelName(m_source->Device()));
         m_reader->Join(); // a failure is tried again at every frame
