@@ -103,7 +103,6 @@ protected:
     DWORD m_style = 0;
 
 private:
-    friend class CMenu;
     struct Message {
         UINT message;
         WPARAM wParam;
@@ -120,8 +119,6 @@ private:
     HICON m_icons[2] = {nullptr, nullptr};
     // Timers are children of the widget, so they go with it.
     std::map<UINT_PTR, QPointer<QObject>> m_timers;
-
-    friend class CDialog;
 };
 
 // [framework] The window object of a live top-level handle; null once it is gone.

@@ -3,11 +3,15 @@
 #include "tests/app/MainDialogEnvironment.h"
 #include "platform/user/MessageBoxPresenter.h"
 #include "tests/app/FakeKeyingFilter.h"
+#include "kit/FrameChannelReader.h"
+#include "kit/KitClasses.h"
+#include "kit/KitDevices.h"
 #include "tests/kit/KitProcesses.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sys/wait.h>
 
@@ -408,10 +412,30 @@ TEST_F(MainDialogTest, BackgroundBoxShowsOnTheUserInterfaceThread)
     std::optional<ShownMessageBox> shown;
     Script script;
     Started(script);
+    kit::FrameChannelReader reader(kit::DeviceChannelName(kVirtualCameraName));
+    uint64_t sequence = 0;
+    const auto newestFrame = [&] { return reader.ReadNewest(0, [](const uint8_t*, uint32_t, uint32_t) { }); };
+    // A frame of the camera, not the kit's one-coloured idle picture, newer than sequence.
+    const auto cameraFrameSince = [&](uint64_t since) {
+        bool camera = false;
+        reader.ReadNewest(since, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
+            camera = std::memcmp(frame, frame + (size_t(w) * h / 2) * 3, 3) != 0;
+        });
+        return camera;
+    };
     script.WaitFor([] { return ActiveMessageBox().has_value(); }, "the background box")
         .Then([&] {
             shown = ActiveMessageBox();
-            // The graph stops with the box on the screen: the box is released, nothing hangs.
+            // The streaming thread waits for the answer, then the camera streams on.
+            sequence = newestFrame();
+            AnswerMessageBox(IDOK);
+        })
+        .WaitFor([&] { return cameraFrameSince(sequence); }, "camera frames after the answer")
+        // A second box, after a restart; the graph stops with it on the screen: the box is
+        // released, nothing hangs.
+        .Then([&] { Click(Dialog(), IDC_BUTTON_CLOSE_PREVIEW); })
+        .WaitFor([] { return ActiveMessageBox().has_value(); }, "the background box again")
+        .Then([&] {
             Dialog().StopAll();
             EXPECT_FALSE(Dialog().m_dsRender.m_pGraph);
         })
