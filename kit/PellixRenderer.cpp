@@ -7,6 +7,7 @@
 #include "platform/com/Text.h"
 #include "platform/kernel/HandleTable.h"
 
+#include <pthread.h>
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
@@ -356,6 +357,7 @@ HRESULT PellixRenderer::SetIdleImage(LPCWSTR path)
 
 void PellixRenderer::KitThread()
 {
+    pthread_setname_np(pthread_self(), kKitThreadName);
     std::unique_lock lock(m_lock);
     while (!m_stopping) {
         const Clock::time_point now = Clock::now();

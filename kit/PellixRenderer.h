@@ -27,6 +27,9 @@
 
 namespace kit {
 
+// The kit's own thread, named so profiles and benchmarks can tell it apart.
+inline constexpr const char* kKitThreadName = "tw-kit";
+
 class PellixRenderer final : public CBaseFilter, public IPellixControl {
 public:
     static CUnknown* CreateInstance(IUnknown* outer, HRESULT* hr);

@@ -5,14 +5,15 @@
 #include "kit/KitDevices.h"
 #include "kit/KitTiming.h"
 #include "kit/PellixControl.h"
-#include "kit/Picture.h"
 #include "kit/PictureScaler.h"
 #include "kit/PictureType.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/Variant.h"
 #include "platform/strmbase/CSourceStream.h"
 
+#include <algorithm>
 #include <cstring>
+#include <pthread.h>
 #include <thread>
 
 namespace kit {
@@ -65,8 +66,9 @@ public:
     HRESULT OnThreadCreate() override
     {
         const VIDEOINFOHEADER* info = VideoInfoOf(m_mt);
-        m_picture.Resize(info->bmiHeader.biWidth, info->bmiHeader.biHeight);
-        std::memset(m_picture.pixels.data(), 0, m_picture.pixels.size());
+        m_width = info->bmiHeader.biWidth;
+        m_height = info->bmiHeader.biHeight;
+        pthread_setname_np(pthread_self(), kVirtualCameraThreadName);
         m_period = info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : 10000000 / kDefaultFramesPerSecond;
         m_reader = std::make_unique<FrameChannelReader>(DeviceChannelName(m_source->Device()));
         m_reader->Join(); // a failure is tried again at every frame
@@ -93,18 +95,24 @@ public:
         }
         m_next = std::max(m_next + period, Clock::now() - period);
 
-        const uint64_t sequence = m_reader->ReadNewest(m_sequence, [this](const uint8_t* frame, uint32_t w, uint32_t h) {
-            m_scaler.Scale(frame, static_cast<int>(w), static_cast<int>(h), m_picture.pixels.data(), m_picture.width,
-                m_picture.height, PictureLayout {});
-        });
-        if (sequence != 0)
-            m_sequence = sequence;
-
         BYTE* buffer = nullptr;
-        if (FAILED(sample->GetPointer(&buffer)) || sample->GetSize() < static_cast<LONG>(m_picture.pixels.size()))
+        const size_t bytes = FrameBytes(m_width, m_height);
+        if (FAILED(sample->GetPointer(&buffer)) || sample->GetSize() < static_cast<LONG>(bytes))
             return E_UNEXPECTED;
-        std::memcpy(buffer, m_picture.pixels.data(), m_picture.pixels.size());
-        sample->SetActualDataLength(static_cast<LONG>(m_picture.pixels.size()));
+        // The picture is scaled straight into the sample. Without a newer frame the channel's
+        // newest one is the picture delivered last (the channel keeps it even once its writer
+        // has gone), so it is read again; black while none can be read.
+        const auto scale = [this, buffer](const uint8_t* frame, uint32_t w, uint32_t h) {
+            m_scaler.Scale(frame, static_cast<int>(w), static_cast<int>(h), buffer, m_width, m_height, PictureLayout {});
+        };
+        uint64_t sequence = m_reader->ReadNewest(m_sequence, scale);
+        if (sequence == 0 && m_sequence != 0)
+            sequence = m_reader->ReadNewest(0, scale);
+        if (sequence != 0)
+            m_sequence = std::max(m_sequence, sequence);
+        else
+            std::memset(buffer, 0, bytes);
+        sample->SetActualDataLength(static_cast<LONG>(bytes));
         REFERENCE_TIME start = m_frame * m_period;
         REFERENCE_TIME stop = start + m_period;
         sample->SetTime(&start, &stop);
@@ -117,7 +125,8 @@ private:
     VirtualCameraSource* m_source;
     // The streaming thread's own.
     std::unique_ptr<FrameChannelReader> m_reader;
-    Picture m_picture; // the last picture delivered, at the connection's size
+    int m_width = 0; // the connection's picture size
+    int m_height = 0;
     PictureScaler m_scaler;
     uint64_t m_sequence = 0;
     REFERENCE_TIME m_period = 0;

@@ -12,6 +12,9 @@
 
 namespace kit {
 
+// The "Capture" pin's streaming thread, named so profiles and benchmarks can tell it apart.
+inline constexpr const char* kVirtualCameraThreadName = "tw-virtual-cam";
+
 class VirtualCameraStream;
 
 class VirtualCameraSource final : public CSource, public IKsPropertySet, public IPersistPropertyBag {

@@ -13,6 +13,7 @@
 #include "bench/FrameCopy.h"
 #include "kit/PellixControl.h"
 #include "kit/PellixRenderer.h"
+#include "kit/VirtualCameraSource.h"
 #include "platform/capture/TestCamera.h"
 #include "platform/capture/TestCameraEncoder.h"
 #include "platform/capture/TestCameraPicture.h"
@@ -185,12 +186,21 @@ double KeyingMicroseconds(int width, int height, const CSettings& s)
     return total * 1e6 / kFrames;
 }
 
-int FramesDrawn(CDSRender& render)
+// The preview renderer's frame count, asked of the filter found once, so the waiting loop on
+// the user-interface thread costs the window's time next to nothing.
+ComPtr<IQualProp> FrameCounter(CDSRender& render)
 {
     ComPtr<IBaseFilter> renderer;
+    if (FAILED(render.m_pGraph->FindFilterByName(L"Video Renderer2", renderer.Receive())))
+        return {};
+    return renderer.As<IQualProp>();
+}
+
+int FramesDrawn(IQualProp* counter)
+{
     int frames = 0;
-    if (SUCCEEDED(render.m_pGraph->FindFilterByName(L"Video Renderer2", renderer.Receive())))
-        renderer.As<IQualProp>()->get_FramesDrawn(&frames);
+    if (counter)
+        counter->get_FramesDrawn(&frames);
     return frames;
 }
 
@@ -243,29 +253,36 @@ void BM_FramePath(benchmark::State& state)
         return;
     }
     render.ApplySettings(&settings);
+    const ComPtr<IQualProp> counter = FrameCounter(render);
     auto waitForFrames = [&](int count) {
-        while (FramesDrawn(render) < count)
+        while (FramesDrawn(counter.Get()) < count)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     };
     waitForFrames(10); // warm up: the keyed picture has reached the window
     const pid_t ui = getpid();
     const std::map<pid_t, ThreadTime> before = ThreadTimes();
-    const int first = FramesDrawn(render);
+    const int first = FramesDrawn(counter.Get());
     int target = first;
     for (auto _ : state)
         waitForFrames(++target);
     const std::map<pid_t, ThreadTime> after = ThreadTimes();
-    const double frames = FramesDrawn(render) - first;
+    const double frames = FramesDrawn(counter.Get()) - first;
     render.Close();
 
     double uiNs = 0;
     double cameraThreadNs = 0;
     double otherThreadsNs = 0;
+    double virtualCameraNs = 0;
+    double kitThreadNs = 0;
     for (const auto& [tid, time] : after) {
         const auto was = before.find(tid);
         const double spent
             = static_cast<double>(time.nanoseconds - (was == before.end() ? 0 : was->second.nanoseconds));
         (tid == ui ? uiNs : time.name == platform::kTestCameraThreadName ? cameraThreadNs : otherThreadsNs) += spent;
+        if (time.name == kit::kVirtualCameraThreadName)
+            virtualCameraNs += spent;
+        else if (time.name == kit::kKitThreadName)
+            kitThreadNs += spent;
     }
     const double keying = KeyingMicroseconds(width, height, settings);
     const double converter = ConverterMicroseconds(width, height);
@@ -281,7 +298,9 @@ void BM_FramePath(benchmark::State& state)
     // The parts of the other streaming work.
     state.counters["converter_us"] = converter;
     state.counters["kit_renderer_us"] = kitRenderer;
-    state.counters["virtual_camera_and_preview_renderer_us"] = otherThreadsNs / 1000.0 / frames;
+    state.counters["virtual_camera_and_preview_renderer_us"] = virtualCameraNs / 1000.0 / frames;
+    state.counters["kit_thread_us"] = kitThreadNs / 1000.0 / frames;
+    state.counters["remaining_threads_us"] = (otherThreadsNs - virtualCameraNs - kitThreadNs) / 1000.0 / frames;
     // Everything but the keying filter and the camera, against the keying filter: at most 1.
     state.counters["rest_over_keying"] = (others + preview) / keying;
 }

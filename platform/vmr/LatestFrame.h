@@ -50,6 +50,8 @@ private:
     int m_columnsFrom = 0;
     int m_columnsTo = 0;
     int m_columnsPixelBytes = 0;
+    // Target columns whose pixel can be loaded as 4 bytes without passing the source row's end.
+    int m_wordColumns = 0;
 };
 
 } // namespace vmr

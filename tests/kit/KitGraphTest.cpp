@@ -4,6 +4,8 @@
 #include "app/CDeviceEnumerator.h"
 #include "filter/IIPEffect.h"
 #include "kit/BmpFile.h"
+#include "kit/FrameChannelWriter.h"
+#include "kit/KitDevices.h"
 #include "kit/KitClasses.h"
 #include "kit/PellixControl.h"
 #include "platform/capture/CaptureClasses.h"
@@ -16,7 +18,9 @@
 #include "tests/support/filters/RecordingSink.h"
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -262,6 +266,43 @@ TEST_F(KitGraphTest, ApplicationCountFollowsOtherProgramsAndTheEventFiresWhenOne
     EXPECT_EQ(m_control->SetNotifyEvent(0), S_OK);
     EXPECT_EQ(m_control->SetNotifyEvent(reinterpret_cast<intptr_t>(event)), E_HANDLE);
     preview.As<IMediaControl>()->Stop();
+}
+
+// Without a newer frame the source delivers the picture it delivered last, also once the
+// channel's writer has gone.
+TEST_F(KitGraphTest, VirtualCameraRepeatsTheLastPictureWhenNoneIsNewerAndAfterItsWriterLeft)
+{
+    m_control.Reset();
+    m_renderer.Reset(); // the test's own writer takes the channel
+    std::optional<kit::FrameChannelWriter> writer(std::in_place, kit::DeviceChannelName(kVirtualCameraName));
+    ASSERT_TRUE(writer->Claim());
+    constexpr uint32_t kWidth = 7, kHeight = 3; // rows of 21 bytes: odd, unpadded
+    writer->Offer(kWidth, kHeight, 100);
+    uint8_t* frame = writer->Begin(kWidth, kHeight);
+    ASSERT_NE(frame, nullptr);
+    std::vector<BYTE> picture(kit::FrameBytes(kWidth, kHeight));
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<BYTE>(i * 7 + 1);
+    std::memcpy(frame, picture.data(), picture.size());
+    ASSERT_NE(writer->Publish(), 0u);
+
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
+    ComPtr<IBaseFilter> camera = BindDevice(L"Virtual Camera");
+    ASSERT_TRUE(camera);
+    auto sink = testfilters::RecordingSink::Create();
+    ComPtr<IPin> capture;
+    ASSERT_EQ(m_graph->AddFilter(camera.Get(), L"Virtual Camera"), S_OK);
+    ASSERT_EQ(m_graph->AddFilter(sink.Get(), L"Sink"), S_OK);
+    ASSERT_EQ(camera->FindPin(L"Capture", capture.Receive()), S_OK);
+    ASSERT_EQ(m_graph->ConnectDirect(capture.Get(), sink->InputPin(), nullptr), S_OK);
+    ASSERT_TRUE(SUCCEEDED(m_graph.As<IMediaControl>()->Run()));
+    ASSERT_TRUE(sink->WaitForSamples(3));
+    writer.reset(); // the writer leaves
+    const size_t before = sink->Samples().size();
+    ASSERT_TRUE(sink->WaitForSamples(before + 3));
+    m_graph.As<IMediaControl>()->Stop();
+    for (const auto& sample : sink->Samples())
+        ASSERT_EQ(sample.bytes, picture);
 }
 
 } // namespace

@@ -49,4 +49,48 @@ TEST(LatestFrameTest, FramesAreScaledToTheTargetSizeByTheNearestPixel)
     EXPECT_EQ(taken.pixels.size(), 4u) << "no target: the frame's own size";
 }
 
+// Every layout and scale against the nearest-pixel rule pixel by pixel: odd widths, padded
+// rows, enlarging (rows repeated) and shrinking, 24 and 32 bits, either row order. The frame
+// ends exactly after its last pixel, so a load past it shows under AddressSanitizer.
+TEST(LatestFrameTest, EveryPixelIsTheNearestSourcePixelWhateverTheLayout)
+{
+    struct Case {
+        vmr::FrameLayout layout;
+        int targetWidth, targetHeight;
+    };
+    const Case cases[] = {
+        {{7, 5, 21, 3, true}, 7, 5},
+        {{7, 5, 24, 3, false}, 3, 2},
+        {{5, 3, 15, 3, true}, 13, 11},
+        {{1280, 720, 3840, 3, true}, 1000, 562},
+        {{9, 4, 40, 4, false}, 17, 3},
+        {{9, 4, 36, 4, true}, 4, 9},
+    };
+    for (const Case& c : cases) {
+        const vmr::FrameLayout& layout = c.layout;
+        std::vector<uint8_t> bytes(
+            static_cast<size_t>(layout.stride) * (layout.height - 1) + static_cast<size_t>(layout.width) * layout.bytesPerPixel);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(i * 37 + i / 7);
+        LatestFrame frames;
+        frames.SetTargetSize(c.targetWidth, c.targetHeight);
+        frames.Publish(layout, bytes.data());
+        VideoFrame taken;
+        ASSERT_TRUE(frames.Take(taken));
+        ASSERT_EQ(taken.pixels.size(), static_cast<size_t>(c.targetWidth) * c.targetHeight);
+        for (int y = 0; y < c.targetHeight; ++y) {
+            const int sourceY = y * layout.height / c.targetHeight;
+            const int memoryRow = layout.bottomUp ? layout.height - 1 - sourceY : sourceY;
+            for (int x = 0; x < c.targetWidth; ++x) {
+                const uint8_t* pixel = &bytes[static_cast<size_t>(memoryRow) * layout.stride
+                    + static_cast<size_t>(x * layout.width / c.targetWidth) * layout.bytesPerPixel];
+                const uint32_t expected = 0xFF000000u | uint32_t {pixel[2]} << 16 | uint32_t {pixel[1]} << 8 | pixel[0];
+                ASSERT_EQ(taken.pixels[static_cast<size_t>(y) * c.targetWidth + x], expected)
+                    << layout.width << "x" << layout.height << " to " << c.targetWidth << "x" << c.targetHeight
+                    << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 } // namespace
