@@ -2,6 +2,7 @@
 // page, clicks on the page's elements, silence, an unreachable address) and the About box.
 #include "app/CAboutDlg.h"
 #include "app/HtmlDialog.h"
+#include "app/res/Resource.h"
 #include "platform/mfc/AfxTestDriver.h"
 
 #include <QApplication>
@@ -114,7 +115,12 @@ std::vector<QWidget*> OtherWindows(const CWnd& dialog)
 
 class HelpDialogs : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
+    static void SetUpTestSuite()
+    {
+        EnsureApplication();
+        // The application's icon, which the About box shows.
+        RegisterAppResources();
+    }
 
     static INT_PTR Run(CDialog& dialog, Script& script)
     {
