@@ -14,6 +14,7 @@ test_packages=(
   clang
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-private-dev
+  locales
 )
 case "${1:-}" in
   "") ;;

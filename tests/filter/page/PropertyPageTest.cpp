@@ -6,6 +6,7 @@
 #include "platform/mfc/PropertyFrame.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "tests/filter/object/KeyingFilterHarness.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/support/ServerEnvironment.h"
 #include "tests/support/filters/TestPushSource.h"
 #include "tests/support/filters/TestVideo.h"
@@ -21,8 +22,6 @@
 
 #include <clocale>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 using namespace mfc::test;
@@ -58,26 +57,6 @@ std::vector<int> CheckedEffects()
         if (PageControl<QAbstractButton>(id)->isChecked())
             checked.push_back(id);
     return checked;
-}
-
-// Sets LC_NUMERIC to a locale that writes decimal commas: de_DE when installed, else one built
-// into dir from the system's locale sources. False when neither can be had.
-bool SetCommaLocale(const std::filesystem::path& dir)
-{
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-        const std::string target = (dir / "de_DE.utf8").string();
-        char* argv[] = {const_cast<char*>("localedef"), const_cast<char*>("-i"), const_cast<char*>("de_DE"),
-            const_cast<char*>("-f"), const_cast<char*>("UTF-8"), const_cast<char*>(target.c_str()), nullptr};
-        pid_t child = 0;
-        int status = 0;
-        if (posix_spawnp(&child, "localedef", nullptr, nullptr, argv, environ) != 0
-            || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return false;
-        setenv("LOCPATH", dir.c_str(), 1);
-        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
-            return false;
-    }
-    return std::string(std::localeconv()->decimal_point) == ",";
 }
 
 class PropertyPage : public testsupport::ServerEnvironment {
@@ -206,7 +185,7 @@ TEST_F(PropertyPage, TimingEditsKeepTheirRulesAcrossActivationsWhateverTheLocale
     for (const bool comma : {false, true}) {
         // A decimal comma in the process locale changes neither the reading nor the writing.
         if (comma) {
-            ASSERT_TRUE(SetCommaLocale(Root())) << "no locale with a decimal comma";
+            ASSERT_TRUE(testsupport::SetCommaLocale(Root())) << "no locale with a decimal comma";
         }
         const char* locale = comma ? "comma" : "C";
         PageOnItsOwn page;

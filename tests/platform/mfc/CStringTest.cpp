@@ -1,29 +1,36 @@
 // Text formatting and reading in the "C" locale, whatever locale the process runs in.
 #include "platform/mfc/CString.h"
+#include "tests/support/CommaLocale.h"
+#include "tests/support/IsolatedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <clocale>
+#include <filesystem>
 
 namespace {
 
-// A locale that writes decimal commas, when the machine has one.
+// Numbers are written in the C locale's form while the process writes decimal commas.
 class CommaLocale {
 public:
-    CommaLocale()
+    CommaLocale() : m_dir(testsupport::MakeTemporaryDirectory()) { m_set = testsupport::SetCommaLocale(m_dir); }
+    ~CommaLocale()
     {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"}) {
-            if (std::setlocale(LC_ALL, name) != nullptr)
-                return;
-        }
+        std::setlocale(LC_NUMERIC, "C");
+        std::filesystem::remove_all(m_dir);
     }
-    ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+    bool Set() const { return m_set; }
+
+private:
+    std::filesystem::path m_dir;
+    bool m_set = false;
 };
 
 TEST(CStringTest, FormatFollowsPrintfInTheCLocale)
 {
     CommaLocale locale;
+    ASSERT_TRUE(locale.Set()) << "no locale with a decimal comma";
     const struct {
         const wchar_t* format;
         int a;
