@@ -18,13 +18,6 @@
 
 namespace {
 
-// The name part of a path, extension included.
-std::wstring FileNameOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"/\\");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 std::wstring KnownFolder(int folder)
 {
     WCHAR path[MAX_PATH] = {};

@@ -24,8 +24,9 @@ protected:
         ASSERT_GE(fd, 0);
         ASSERT_EQ(ftruncate(fd, 4096), 0);
         ASSERT_EQ(fchmod(fd, mode), 0);
-        if (owner != geteuid())
+        if (owner != geteuid()) {
             ASSERT_EQ(fchown(fd, owner, static_cast<gid_t>(-1)), 0);
+        }
         close(fd);
     }
 

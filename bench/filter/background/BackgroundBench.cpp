@@ -37,7 +37,7 @@ void BM_OverlayMessageBand(benchmark::State& state, bool scrolling, bool mirror)
     const int32_t textWidth = scrolling ? 3000 : width / 2;
     for (auto _ : state) {
         benchmark::DoNotOptimize(filter::OverlayMessageBand(frame.data(), width, height, strip.data(), stride,
-            size.messageBandHeight, textWidth, pos, scrolling, {true, mirror, 1}));
+            size.messageBandHeight, textWidth, pos, scrolling, {true, mirror, 1, {}}));
         if (scrolling)
             pos = filter::StepMessageScroll(pos, size.messageScrollStep, textWidth);
         benchmark::DoNotOptimize(frame.data());
