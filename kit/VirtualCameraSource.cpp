@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <pthread.h>
-#include <thread>
 
 namespace kit {
 
@@ -87,12 +86,9 @@ public:
     HRESULT FillBuffer(IMediaSample* sample) override
     {
         const auto period = std::chrono::nanoseconds(m_period * 100);
-        // Paced by the frame rate; a stop is noticed within a few milliseconds.
-        for (Clock::time_point now = Clock::now(); now < m_next; now = Clock::now()) {
-            if (StopRequested())
-                return S_FALSE;
-            std::this_thread::sleep_for(std::min<Clock::duration>(m_next - now, std::chrono::milliseconds(10)));
-        }
+        // Paced by the frame rate; a stop ends the wait at once.
+        if (!WaitUntil(m_next))
+            return S_FALSE;
         m_next = std::max(m_next + period, Clock::now() - period);
 
         BYTE* buffer = nullptr;

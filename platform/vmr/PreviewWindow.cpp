@@ -3,16 +3,15 @@
 #include "platform/dshow/VideoWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTimerEvent>
 
 namespace vmr {
 
 namespace {
 
-// Fast enough for any camera's frame rate; an idle tick only takes a lock.
-constexpr int kTickMilliseconds = 10;
+const QEvent::Type kFrameWaiting = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
@@ -55,20 +54,22 @@ void PreviewWindow::SetRunning()
 
 void PreviewWindow::UpdateShown()
 {
-    const bool shown = m_wanted && m_running;
-    setVisible(shown);
-    if (shown)
-        m_tick.start(kTickMilliseconds, Qt::PreciseTimer, this);
-    else
-        m_tick.stop();
+    setVisible(m_wanted && m_running);
 }
 
-void PreviewWindow::timerEvent(QTimerEvent* event)
+void PreviewWindow::PostFrameWaiting()
 {
-    if (event->timerId() != m_tick.timerId()) {
-        QWidget::timerEvent(event);
+    QCoreApplication::postEvent(this, new QEvent(kFrameWaiting));
+}
+
+void PreviewWindow::customEvent(QEvent* event)
+{
+    if (event->type() != kFrameWaiting) {
+        QWidget::customEvent(event);
         return;
     }
+    // Taken even while hidden, so the slot is free for the next notification; the window
+    // paints the frame once it shows.
     if (m_frames->Take(m_frame))
         update();
 }
