@@ -3,17 +3,10 @@
 #include "platform/dshow/VideoWindow.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
 namespace vmr {
-
-namespace {
-
-const QEvent::Type kFrameWaiting = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-} // namespace
 
 PreviewWindow::PreviewWindow(std::shared_ptr<LatestFrame> frames)
     : QWidget(nullptr, Qt::Window)
@@ -59,15 +52,11 @@ void PreviewWindow::UpdateShown()
 
 void PreviewWindow::PostFrameWaiting()
 {
-    QCoreApplication::postEvent(this, new QEvent(kFrameWaiting));
+    QMetaObject::invokeMethod(this, "TakeWaitingFrame", Qt::QueuedConnection);
 }
 
-void PreviewWindow::customEvent(QEvent* event)
+void PreviewWindow::TakeWaitingFrame()
 {
-    if (event->type() != kFrameWaiting) {
-        QWidget::customEvent(event);
-        return;
-    }
     // Taken even while hidden, so the slot is free for the next notification; the window
     // paints the frame once it shows.
     if (m_frames->Take(m_frame))

@@ -15,6 +15,7 @@
 namespace vmr {
 
 class PreviewWindow final : public QWidget {
+    Q_OBJECT
 public:
     // frames is shared with the renderer, which fills it.
     explicit PreviewWindow(std::shared_ptr<LatestFrame> frames);
@@ -24,12 +25,15 @@ public:
     // The renderer has run: from now on the window shows whenever it is wanted.
     void SetRunning();
     // A frame waits in the shared slot: the window takes it and repaints once its thread gets
-    // to it. [any thread, while the window exists]
+    // to it. The call is queued inside Qt, so all the hand-over's data crosses under the slot's
+    // lock. [any thread, while the window exists]
     void PostFrameWaiting();
 
+private slots:
+    // Takes the waiting frame, on the notice PostFrameWaiting sent.
+    void TakeWaitingFrame();
+
 protected:
-    // Takes the waiting frame on the notification PostFrameWaiting sent.
-    void customEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Frames come scaled to the window's new size from the next one on.
     void resizeEvent(QResizeEvent* event) override;

@@ -40,15 +40,15 @@ void FillHalves(int index, BYTE* frame)
     }
 }
 
-// Counts the events of the application's own types a window receives.
-class CustomEventCounter final : public QObject {
+// Counts the queued calls a window receives.
+class QueuedCallCounter final : public QObject {
 public:
     int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        count += event->type() >= QEvent::User ? 1 : 0;
+        count += event->type() == QEvent::MetaCall ? 1 : 0;
         return false;
     }
 };
@@ -188,7 +188,7 @@ TEST_F(VideoMixingRendererTest, TheWindowShowsOnceTheGraphRunsWithTheLatestFrame
 
     // All frames arrive while the user-interface thread is busy; it then shows the last, told
     // of it by one notice only.
-    CustomEventCounter notices;
+    QueuedCallCounter notices;
     window->installEventFilter(&notices);
     RunToTheEnd();
     EXPECT_EQ(FramesDrawn(), 30);
