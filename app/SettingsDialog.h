@@ -35,6 +35,37 @@ protected:
         BYTE CSettings::*field;
     };
 
+    // Binds each slider and check box of the tables to its control.
+    template <class Dialog, size_t S, size_t C>
+    void BindControls(CDataExchange* pDX, const SliderBinding<Dialog> (&sliders)[S],
+        const CheckBinding<Dialog> (&checks)[C])
+    {
+        Dialog& dialog = static_cast<Dialog&>(*this);
+        for (const auto& binding : sliders)
+            DDX_Control(pDX, binding.id, dialog.*binding.slider);
+        for (const auto& binding : checks)
+            DDX_Control(pDX, binding.id, dialog.*binding.box);
+    }
+
+    // The record into the controls of the tables: each slider gets the range 0 to maximum
+    // (not redrawn), its field's value as position and, when tickFrequency is not 0, ticks that
+    // far apart; each check box is checked when its field is not 0.
+    template <class Dialog, size_t S, size_t C>
+    void ShowFields(const SliderBinding<Dialog> (&sliders)[S], int maximum, int tickFrequency,
+        const CheckBinding<Dialog> (&checks)[C])
+    {
+        Dialog& dialog = static_cast<Dialog&>(*this);
+        for (const auto& binding : sliders) {
+            CSliderCtrl& slider = dialog.*binding.slider;
+            slider.SetRange(0, maximum, FALSE);
+            slider.SetPos(static_cast<int>(m_pSettings->*binding.field));
+            if (tickFrequency != 0)
+                slider.SetTicFreq(tickFrequency);
+        }
+        for (const auto& binding : checks)
+            (dialog.*binding.box).SetCheck(m_pSettings->*binding.field != 0 ? BST_CHECKED : BST_UNCHECKED);
+    }
+
     // For a page step or a thumb movement of one of sliders, stores the position in the
     // slider's field and gives true; every other notification (arrow keys, Home, End, the end
     // of a drag, another control) only moves the thumb and gives false.
@@ -58,9 +89,10 @@ protected:
     // The state of check box id of checks into its field.
     template <class Dialog, size_t N> void StoreCheck(const CheckBinding<Dialog> (&checks)[N], int id)
     {
+        Dialog& dialog = static_cast<Dialog&>(*this);
         for (const auto& binding : checks) {
             if (binding.id == id)
-                m_pSettings->*binding.field = (static_cast<Dialog&>(*this).*binding.box).GetCheck() == BST_CHECKED ? 1 : 0;
+                m_pSettings->*binding.field = (dialog.*binding.box).GetCheck() == BST_CHECKED ? 1 : 0;
         }
     }
 

@@ -48,10 +48,7 @@ WebcamSettings::~WebcamSettings() = default;
 void WebcamSettings::DoDataExchange(CDataExchange* pDX)
 {
     CDialogEx::DoDataExchange(pDX);
-    for (const auto& binding : kSliders)
-        DDX_Control(pDX, binding.id, this->*binding.slider);
-    for (const auto& binding : kChecks)
-        DDX_Control(pDX, binding.id, this->*binding.box);
+    BindControls(pDX, kSliders, kChecks);
 }
 
 BOOL WebcamSettings::OnInitDialog()
@@ -61,13 +58,8 @@ BOOL WebcamSettings::OnInitDialog()
     m_pDSRender->ApplySettings(m_pSettings);
     // No control edits it; it reaches the filter and the file with the next change.
     m_pSettings->iRemoveGreen = 40;
-    for (const auto& binding : kSliders) {
-        CSliderCtrl& slider = this->*binding.slider;
-        slider.SetRange(0, 100, FALSE);
-        slider.SetPos(static_cast<int>(m_pSettings->*binding.field));
-    }
-    for (const auto& binding : kChecks)
-        (this->*binding.box).SetCheck(m_pSettings->*binding.field != 0 ? BST_CHECKED : BST_UNCHECKED);
+    // No ticks: a page is the slider's default of a fifth of the range.
+    ShowFields(kSliders, 100, 0, kChecks);
     return TRUE;
 }
 

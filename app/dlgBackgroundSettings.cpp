@@ -62,10 +62,7 @@ void dlgBackgroundSettings::DoDataExchange(CDataExchange* pDX)
 {
     CDialogEx::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_EDIT_BACKGROUND_FILE, m_editFile);
-    for (const auto& binding : kChecks)
-        DDX_Control(pDX, binding.id, this->*binding.box);
-    for (const auto& binding : kSliders)
-        DDX_Control(pDX, binding.id, this->*binding.slider);
+    BindControls(pDX, kSliders, kChecks);
 }
 
 BOOL dlgBackgroundSettings::OnInitDialog()
@@ -74,14 +71,7 @@ BOOL dlgBackgroundSettings::OnInitDialog()
     m_pSettings->Load();
     m_pDSRender->ApplySettings(m_pSettings);
     m_editFile.SetWindowText(FileNameOf(m_pSettings->sBackgroundFilePath).c_str());
-    for (const auto& binding : kSliders) {
-        CSliderCtrl& slider = this->*binding.slider;
-        slider.SetRange(0, kPlacementMaximum, FALSE);
-        slider.SetPos(static_cast<int>(m_pSettings->*binding.field));
-        slider.SetTicFreq(kTickFrequency);
-    }
-    for (const auto& binding : kChecks)
-        (this->*binding.box).SetCheck(m_pSettings->*binding.field != 0 ? BST_CHECKED : BST_UNCHECKED);
+    ShowFields(kSliders, kPlacementMaximum, kTickFrequency, kChecks);
     return TRUE;
 }
 
