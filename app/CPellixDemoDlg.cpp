@@ -107,15 +107,8 @@ BOOL CPellixDemoDlg::OnInitDialog()
     }
 
     SelectByText(m_comboWebcam, m_settings.sWebcamName);
-    CString webcamName;
-    m_comboWebcam.GetLBText(m_comboWebcam.GetCurSel(), webcamName);
-    m_settings.sWebcamName = webcamName.Str();
-
     // The default file so records the selected webcam with the settings just loaded.
-    m_settings.sSettingsName = CSettings::kDefaultSettingsName;
-    m_settings.Save();
-    m_settings.sSettingsName = m_settings.sWebcamName;
-    m_settings.Load();
+    LoadSelectedWebcamSettings();
 
     FillOutputFormats();
     if (m_bWebcamFailed || m_bNoOutputSizes)

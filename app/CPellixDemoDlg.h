@@ -114,13 +114,17 @@ private:
     // Selects the item whose text equals text (letter case aside, searching from the second
     // item and wrapping), else item 0.
     static void SelectByText(CComboBox& list, const std::wstring& text);
+    // The selected item of list 1014 becomes the record's webcam: the default file takes the
+    // settings in effect so far under its name, then the webcam's own file (else the default
+    // one) is loaded.
+    void LoadSelectedWebcamSettings();
     // The webcam entry of the selected item of list 1014; null when none is selected or the
     // entry is gone.
     CDeviceEnumerator::CDevice* SelectedWebcam() const;
     bool SettingsDialogsAvailable() const;
     // A settings button: tells the kit the output size again and runs the dialog on the
     // running graph and the record.
-    template <class SettingsDialog>
+    template <class Dialog>
     void RunSettingsDialog();
     // A preview button: rebuilds the graph with or without the preview.
     void SwitchPreview(bool open);

@@ -1,6 +1,17 @@
-// The main dialog's core operations: the output size, starting the virtual camera, stopping
-// everything, and the lists they work on.
+// The main dialog's core operations: the selected webcam's settings, the output size, starting
+// the virtual camera, stopping everything, and the lists they work on.
 #include "app/CPellixDemoDlg.h"
+
+void CPellixDemoDlg::LoadSelectedWebcamSettings()
+{
+    CString name;
+    m_comboWebcam.GetLBText(m_comboWebcam.GetCurSel(), name);
+    m_settings.sWebcamName = name.Str();
+    m_settings.sSettingsName = CSettings::kDefaultSettingsName;
+    m_settings.Save();
+    m_settings.sSettingsName = m_settings.sWebcamName;
+    m_settings.Load();
+}
 
 void CPellixDemoDlg::ApplyOutputSize()
 {

@@ -13,13 +13,13 @@ bool CPellixDemoDlg::SettingsDialogsAvailable() const
     return !m_bWebcamFailed && !m_bNoOutputSizes && m_comboOutputFormat.GetCurSel() != CB_ERR;
 }
 
-template <class SettingsDialog>
+template <class Dialog>
 void CPellixDemoDlg::RunSettingsDialog()
 {
     if (!SettingsDialogsAvailable())
         return;
     ApplyOutputSize();
-    SettingsDialog dialog;
+    Dialog dialog;
     dialog.m_pDSRender = &m_dsRender;
     dialog.m_pSettings = &m_settings;
     dialog.DoModal();
@@ -59,15 +59,8 @@ void CPellixDemoDlg::OnCbnSelchangeWebcam()
 {
     StopGraph();
     m_dsRender.Close();
-    CString name;
-    m_comboWebcam.GetLBText(m_comboWebcam.GetCurSel(), name);
-    m_settings.sWebcamName = name.Str();
-    // The default file takes the settings in effect so far under the new webcam's name; a
-    // webcam without a file of its own starts from them.
-    m_settings.sSettingsName = CSettings::kDefaultSettingsName;
-    m_settings.Save();
-    m_settings.sSettingsName = m_settings.sWebcamName;
-    m_settings.Load();
+    // A webcam without a file of its own starts from the settings in effect so far.
+    LoadSelectedWebcamSettings();
 
     // After an open failure the size list keeps the previous webcam's items.
     if (m_comboWebcam.GetCurSel() != CB_ERR && !ListSelectedWebcamSizes())

@@ -2,7 +2,6 @@
 
 #include "app/CDSRender.h"
 #include "app/CSettings.h"
-#include "app/SliderPosition.h"
 #include "app/res/Dialog130.h"
 #include "platform/mfc/CWinApp.h"
 
@@ -19,7 +18,7 @@ ON_BN_CLICKED(IDC_BUTTON_SET_DEFAULTS, &WebcamSettings::OnBnClickedSetDefaults)
 ON_BN_CLICKED(IDC_CHECK_AUTO_EXPOSURE, &WebcamSettings::OnBnClickedAutoExposure)
 END_MESSAGE_MAP()
 
-const WebcamSettings::SliderBinding WebcamSettings::kSliders[12] = {
+const WebcamSettings::SliderBinding<WebcamSettings> WebcamSettings::kSliders[12] = {
     {IDC_SLIDER_EXPOSURE, &WebcamSettings::m_sliderExposure, &CSettings::iGain},
     {IDC_SLIDER_BRIGHTNESS, &WebcamSettings::m_sliderBrightness, &CSettings::iBrightness},
     {IDC_SLIDER_CONTRAST, &WebcamSettings::m_sliderContrast, &CSettings::iContrast},
@@ -34,7 +33,7 @@ const WebcamSettings::SliderBinding WebcamSettings::kSliders[12] = {
     {IDC_SLIDER_CLIP_RIGHT, &WebcamSettings::m_sliderClipRight, &CSettings::iClipRight},
 };
 
-const WebcamSettings::CheckBinding WebcamSettings::kChecks[5] = {
+const WebcamSettings::CheckBinding<WebcamSettings> WebcamSettings::kChecks[5] = {
     {IDC_CHECK_AUTO_WHITE_BALANCE, &WebcamSettings::m_checkAutoWhiteBalance, &CSettings::iWhiteBalanceAuto},
     {IDC_CHECK_AUTO_EXPOSURE, &WebcamSettings::m_checkAutoExposure, &CSettings::iGainAuto},
     {IDC_CHECK_GREEN_SCREEN_EFFECTS, &WebcamSettings::m_checkGreenScreenEffects, &CSettings::bUseGreenScreenEffect},
@@ -42,17 +41,14 @@ const WebcamSettings::CheckBinding WebcamSettings::kChecks[5] = {
     {IDC_CHECK_DENOISE, &WebcamSettings::m_checkDeNoise, &CSettings::bDeNoise},
 };
 
-WebcamSettings::WebcamSettings() : CDialogEx(IDD_WEBCAM_SETTINGS) { }
+WebcamSettings::WebcamSettings() : SettingsDialog(IDD_WEBCAM_SETTINGS) { }
 
 WebcamSettings::~WebcamSettings() = default;
 
 void WebcamSettings::DoDataExchange(CDataExchange* pDX)
 {
     CDialogEx::DoDataExchange(pDX);
-    for (const SliderBinding& binding : kSliders)
-        DDX_Control(pDX, binding.id, this->*binding.slider);
-    for (const CheckBinding& binding : kChecks)
-        DDX_Control(pDX, binding.id, this->*binding.box);
+    BindControls(pDX, kSliders, kChecks);
 }
 
 BOOL WebcamSettings::OnInitDialog()
@@ -62,46 +58,29 @@ BOOL WebcamSettings::OnInitDialog()
     m_pDSRender->ApplySettings(m_pSettings);
     // No control edits it; it reaches the filter and the file with the next change.
     m_pSettings->iRemoveGreen = 40;
-    for (const SliderBinding& binding : kSliders) {
-        CSliderCtrl& slider = this->*binding.slider;
-        slider.SetRange(0, 100, FALSE);
-        slider.SetPos(static_cast<int>(m_pSettings->*binding.field));
-    }
-    for (const CheckBinding& binding : kChecks)
-        (this->*binding.box).SetCheck(m_pSettings->*binding.field != 0 ? BST_CHECKED : BST_UNCHECKED);
+    // No ticks: a page is the slider's default of a fifth of the range.
+    ShowFields(kSliders, 100, 0, kChecks);
     return TRUE;
 }
 
 void WebcamSettings::OnHScroll(UINT code, UINT position, CScrollBar* scrollBar)
 {
-    const int id = scrollBar != nullptr ? scrollBar->GetDlgCtrlID() : 0;
-    for (const SliderBinding& binding : kSliders) {
-        if (binding.id != id)
-            continue;
-        if (const std::optional<int> accepted = AcceptedSliderPosition(code, position, this->*binding.slider)) {
-            m_pSettings->*binding.field = *accepted;
-            m_pDSRender->ApplySettings(m_pSettings);
-            m_pSettings->Save();
-        }
-    }
+    if (StoreSliderPosition(kSliders, code, position, scrollBar))
+        ApplyAndSave();
     CDialogEx::OnHScroll(code, position, scrollBar);
 }
 
-void WebcamSettings::StoreCheck(int id)
+void WebcamSettings::StoreCheckAndApply(int id)
 {
-    for (const CheckBinding& binding : kChecks) {
-        if (binding.id == id)
-            m_pSettings->*binding.field = (this->*binding.box).GetCheck() == BST_CHECKED ? 1 : 0;
-    }
-    m_pDSRender->ApplySettings(m_pSettings);
-    m_pSettings->Save();
+    StoreCheck(kChecks, id);
+    ApplyAndSave();
 }
 
-void WebcamSettings::OnBnClickedAutoWhiteBalance() { StoreCheck(IDC_CHECK_AUTO_WHITE_BALANCE); }
-void WebcamSettings::OnBnClickedGreenScreenEffects() { StoreCheck(IDC_CHECK_GREEN_SCREEN_EFFECTS); }
-void WebcamSettings::OnBnClickedShowSelectedAreas() { StoreCheck(IDC_CHECK_SHOW_SELECTED_AREAS); }
-void WebcamSettings::OnBnClickedDeNoise() { StoreCheck(IDC_CHECK_DENOISE); }
-void WebcamSettings::OnBnClickedAutoExposure() { StoreCheck(IDC_CHECK_AUTO_EXPOSURE); }
+void WebcamSettings::OnBnClickedAutoWhiteBalance() { StoreCheckAndApply(IDC_CHECK_AUTO_WHITE_BALANCE); }
+void WebcamSettings::OnBnClickedGreenScreenEffects() { StoreCheckAndApply(IDC_CHECK_GREEN_SCREEN_EFFECTS); }
+void WebcamSettings::OnBnClickedShowSelectedAreas() { StoreCheckAndApply(IDC_CHECK_SHOW_SELECTED_AREAS); }
+void WebcamSettings::OnBnClickedDeNoise() { StoreCheckAndApply(IDC_CHECK_DENOISE); }
+void WebcamSettings::OnBnClickedAutoExposure() { StoreCheckAndApply(IDC_CHECK_AUTO_EXPOSURE); }
 
 void WebcamSettings::ApplyDeviceDefaults()
 {

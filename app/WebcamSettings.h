@@ -5,21 +5,13 @@
 // once, so closing the dialog has nothing to commit or revert. "Set Defaults" takes the six
 // camera percentages from the camera's own defaults; "Run White Paper Auto Setup" runs the
 // automatic setup from them. User-interface thread only.
-#include "platform/mfc/CDialog.h"
+#include "app/SettingsDialog.h"
 
-class CDSRender;
-class CSettings;
-
-class WebcamSettings : public CDialogEx {
+class WebcamSettings : public SettingsDialog {
     DECLARE_DYNAMIC(WebcamSettings)
 public:
     WebcamSettings();
     ~WebcamSettings() override;
-
-    // Borrowed from the owner, set before DoModal: a built graph with its keying filter, and
-    // the record that graph applies.
-    CDSRender* m_pDSRender = nullptr;
-    CSettings* m_pSettings = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -37,21 +29,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    struct SliderBinding {
-        int id;
-        CSliderCtrl WebcamSettings::*slider;
-        LONG CSettings::*field; // per cent
-    };
-    struct CheckBinding {
-        int id;
-        CButton WebcamSettings::*box;
-        BYTE CSettings::*field; // 1 checked, 0 not
-    };
-    static const SliderBinding kSliders[12];
-    static const CheckBinding kChecks[5];
+    // Positions in per cent.
+    static const SliderBinding<WebcamSettings> kSliders[12];
+    static const CheckBinding<WebcamSettings> kChecks[5];
 
     // The check box's state into its field, then apply and save.
-    void StoreCheck(int id);
+    void StoreCheckAndApply(int id);
     // The camera's defaults for the six percentages, applied to the camera.
     void ApplyDeviceDefaults();
     // The controls the camera defaults and the automatic setup change, from the record.

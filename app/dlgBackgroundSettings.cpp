@@ -2,7 +2,6 @@
 
 #include "app/CDSRender.h"
 #include "app/CSettings.h"
-#include "app/SliderPosition.h"
 #include "app/res/Dialog134.h"
 #include "platform/mfc/CFileDialog.h"
 
@@ -17,10 +16,15 @@ ON_BN_CLICKED(IDC_BUTTON_LOAD_BACKGROUND, &dlgBackgroundSettings::OnBnClickedLoa
 ON_BN_CLICKED(IDC_CHECK_SHOW_ONLY_BACKGROUND, &dlgBackgroundSettings::OnBnClickedShowOnlyBackground)
 END_MESSAGE_MAP()
 
-const dlgBackgroundSettings::SliderBinding dlgBackgroundSettings::kSliders[3] = {
+const dlgBackgroundSettings::SliderBinding<dlgBackgroundSettings> dlgBackgroundSettings::kSliders[3] = {
     {IDC_SLIDER_BACKGROUND_ZOOM, &dlgBackgroundSettings::m_sliderZoom, &CSettings::iBackgroundZoom},
     {IDC_SLIDER_BACKGROUND_RIGHT_LEFT, &dlgBackgroundSettings::m_sliderRightLeft, &CSettings::iBackgroundRightLeft},
     {IDC_SLIDER_BACKGROUND_UP_DOWN, &dlgBackgroundSettings::m_sliderUpDown, &CSettings::iBackgroundUpDown},
+};
+
+const dlgBackgroundSettings::CheckBinding<dlgBackgroundSettings> dlgBackgroundSettings::kChecks[2] = {
+    {IDC_CHECK_SCROLL_BACKGROUND, &dlgBackgroundSettings::m_checkScroll, &CSettings::bScrollBackground},
+    {IDC_CHECK_SHOW_ONLY_BACKGROUND, &dlgBackgroundSettings::m_checkShowOnly, &CSettings::bShowOnlyBackground},
 };
 
 namespace {
@@ -50,7 +54,7 @@ std::wstring WhyBackgroundPathCannotBeStored(const std::wstring& path)
     return {};
 }
 
-dlgBackgroundSettings::dlgBackgroundSettings() : CDialogEx(IDD_BACKGROUND_SETTINGS) { }
+dlgBackgroundSettings::dlgBackgroundSettings() : SettingsDialog(IDD_BACKGROUND_SETTINGS) { }
 
 dlgBackgroundSettings::~dlgBackgroundSettings() = default;
 
@@ -58,10 +62,7 @@ void dlgBackgroundSettings::DoDataExchange(CDataExchange* pDX)
 {
     CDialogEx::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_EDIT_BACKGROUND_FILE, m_editFile);
-    DDX_Control(pDX, IDC_CHECK_SCROLL_BACKGROUND, m_checkScroll);
-    DDX_Control(pDX, IDC_CHECK_SHOW_ONLY_BACKGROUND, m_checkShowOnly);
-    for (const SliderBinding& binding : kSliders)
-        DDX_Control(pDX, binding.id, this->*binding.slider);
+    BindControls(pDX, kSliders, kChecks);
 }
 
 BOOL dlgBackgroundSettings::OnInitDialog()
@@ -70,48 +71,31 @@ BOOL dlgBackgroundSettings::OnInitDialog()
     m_pSettings->Load();
     m_pDSRender->ApplySettings(m_pSettings);
     m_editFile.SetWindowText(FileNameOf(m_pSettings->sBackgroundFilePath).c_str());
-    for (const SliderBinding& binding : kSliders) {
-        CSliderCtrl& slider = this->*binding.slider;
-        slider.SetRange(0, kPlacementMaximum, FALSE);
-        slider.SetPos(static_cast<int>(m_pSettings->*binding.field));
-        slider.SetTicFreq(kTickFrequency);
-    }
-    m_checkScroll.SetCheck(m_pSettings->bScrollBackground != 0 ? BST_CHECKED : BST_UNCHECKED);
-    m_checkShowOnly.SetCheck(m_pSettings->bShowOnlyBackground != 0 ? BST_CHECKED : BST_UNCHECKED);
+    ShowFields(kSliders, kPlacementMaximum, kTickFrequency, kChecks);
     return TRUE;
 }
 
 void dlgBackgroundSettings::OnHScroll(UINT code, UINT position, CScrollBar* scrollBar)
 {
-    const int id = scrollBar != nullptr ? scrollBar->GetDlgCtrlID() : 0;
-    for (const SliderBinding& binding : kSliders) {
-        if (binding.id != id)
-            continue;
-        if (const std::optional<int> accepted = AcceptedSliderPosition(code, position, this->*binding.slider)) {
-            m_pSettings->*binding.field = *accepted;
-            m_pSettings->bBackgroundChanged = 1;
-            m_pDSRender->ApplySettings(m_pSettings);
-            m_pSettings->Save();
-        }
-    }
+    if (StoreSliderPosition(kSliders, code, position, scrollBar))
+        ApplyBackgroundChange();
     CDialogEx::OnHScroll(code, position, scrollBar);
 }
 
-void dlgBackgroundSettings::OnBnClickedScrollBackground()
+void dlgBackgroundSettings::ApplyBackgroundChange()
 {
     m_pSettings->bBackgroundChanged = 1;
-    m_pSettings->bScrollBackground = m_checkScroll.GetCheck() == BST_CHECKED ? 1 : 0;
-    m_pDSRender->ApplySettings(m_pSettings);
-    m_pSettings->Save();
+    ApplyAndSave();
 }
 
-void dlgBackgroundSettings::OnBnClickedShowOnlyBackground()
+void dlgBackgroundSettings::StoreCheckAndApply(int id)
 {
-    m_pSettings->bBackgroundChanged = 1;
-    m_pSettings->bShowOnlyBackground = m_checkShowOnly.GetCheck() == BST_CHECKED ? 1 : 0;
-    m_pDSRender->ApplySettings(m_pSettings);
-    m_pSettings->Save();
+    StoreCheck(kChecks, id);
+    ApplyBackgroundChange();
 }
+
+void dlgBackgroundSettings::OnBnClickedScrollBackground() { StoreCheckAndApply(IDC_CHECK_SCROLL_BACKGROUND); }
+void dlgBackgroundSettings::OnBnClickedShowOnlyBackground() { StoreCheckAndApply(IDC_CHECK_SHOW_ONLY_BACKGROUND); }
 
 void dlgBackgroundSettings::OnBnClickedLoadBackground()
 {
@@ -129,7 +113,7 @@ void dlgBackgroundSettings::OnBnClickedLoadBackground()
     m_pSettings->sBackgroundFilePath = path;
     m_editFile.SetWindowText(dialog.GetFileName());
     // A new picture starts from the neutral placement; the switches stay.
-    for (const SliderBinding& binding : kSliders) {
+    for (const auto& binding : kSliders) {
         m_pSettings->*binding.field = kNeutralPlacement;
         (this->*binding.slider).SetPos(static_cast<int>(kNeutralPlacement));
     }

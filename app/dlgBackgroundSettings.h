@@ -4,23 +4,15 @@
 // applies the record to the keying filter and saves it at once; closing the dialog has
 // nothing to commit. A picture whose path the settings file cannot hold is refused with a
 // message saying why. User-interface thread only.
-#include "platform/mfc/CDialog.h"
+#include "app/SettingsDialog.h"
 
 #include <string>
 
-class CDSRender;
-class CSettings;
-
-class dlgBackgroundSettings : public CDialogEx {
+class dlgBackgroundSettings : public SettingsDialog {
     DECLARE_DYNAMIC(dlgBackgroundSettings)
 public:
     dlgBackgroundSettings();
     ~dlgBackgroundSettings() override;
-
-    // Borrowed from the owner, set before DoModal: a built graph with its keying filter, and
-    // the record that graph applies.
-    CDSRender* m_pDSRender = nullptr;
-    CSettings* m_pSettings = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -34,12 +26,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    struct SliderBinding {
-        int id;
-        CSliderCtrl dlgBackgroundSettings::*slider;
-        LONG CSettings::*field; // 0 to 200, 100 neutral
-    };
-    static const SliderBinding kSliders[3];
+    // Positions from 0 to 200, 100 neutral.
+    static const SliderBinding<dlgBackgroundSettings> kSliders[3];
+    static const CheckBinding<dlgBackgroundSettings> kChecks[2];
+
+    // The check box's state into its field, then the background change applied and saved.
+    void StoreCheckAndApply(int id);
+    // Marks the background changed, then applies and saves the record.
+    void ApplyBackgroundChange();
 
     CEdit m_editFile;
     CButton m_checkScroll;

@@ -25,7 +25,7 @@ constexpr LONG kBlack = 3;
 
 } // namespace
 
-dlgMessageSettings::dlgMessageSettings() : CDialogEx(IDD_MESSAGE_SETTINGS) { }
+dlgMessageSettings::dlgMessageSettings() : SettingsDialog(IDD_MESSAGE_SETTINGS) { }
 
 dlgMessageSettings::~dlgMessageSettings() = default;
 
@@ -63,8 +63,7 @@ void dlgMessageSettings::TakeOverText()
     CString text;
     m_editMessage.GetWindowText(text);
     m_pSettings->sMessageText = text.Str();
-    m_pDSRender->ApplySettings(m_pSettings);
-    m_pSettings->Save();
+    ApplyAndSave();
 }
 
 void dlgMessageSettings::OnBnClickedChangeText() { TakeOverText(); }

@@ -4,21 +4,13 @@
 // changed, applies the record to the keying filter and saves it. Typed text is taken over by
 // "Change Text", "Show Message", Done, Esc and the close box; Enter closes without taking it
 // over. User-interface thread only.
-#include "platform/mfc/CDialog.h"
+#include "app/SettingsDialog.h"
 
-class CDSRender;
-class CSettings;
-
-class dlgMessageSettings : public CDialogEx {
+class dlgMessageSettings : public SettingsDialog {
     DECLARE_DYNAMIC(dlgMessageSettings)
 public:
     dlgMessageSettings();
     ~dlgMessageSettings() override;
-
-    // Borrowed from the owner, set before DoModal: a built graph with its keying filter, and
-    // the record that graph applies.
-    CDSRender* m_pDSRender = nullptr;
-    CSettings* m_pSettings = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

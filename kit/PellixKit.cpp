@@ -1,6 +1,7 @@
 // The PellixKit in-process server: the renderer filter and the source behind the kit's
-// devices, and the five exported entry points. Registration adds the renderer to the filter
-// mapper (never chosen automatically) and "Virtual Camera" to the video-input category.
+// devices, and its registration entry points (the other three are the base classes' standard
+// ones). Registration adds the renderer to the filter mapper (never chosen automatically) and
+// "Virtual Camera" to the video-input category.
 #include "kit/KitClasses.h"
 #include "kit/PellixRenderer.h"
 #include "kit/VirtualCameraSource.h"
@@ -44,21 +45,6 @@ CFactoryTemplate g_Templates[] = {
     {L"Virtual Camera", &CLSID_VirtualCameraSource, kit::VirtualCameraSource::CreateInstance, nullptr, nullptr},
 };
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
-
-TW_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
-{
-    return DllEntryPoint(module, reason, reserved);
-}
-
-TW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
-{
-    return AMovieDllGetClassObject(clsid, riid, ppv);
-}
-
-TW_EXPORT HRESULT DllCanUnloadNow()
-{
-    return AMovieDllCanUnloadNow();
-}
 
 TW_EXPORT HRESULT DllRegisterServer()
 {

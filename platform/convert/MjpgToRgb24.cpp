@@ -35,8 +35,7 @@ bool MjpgToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
 {
     const int w = source.width;
     const int h = source.height;
-    if (!source.data || source.size == 0 || source.size > ULONG_MAX || !rgb24 || !IsPlausibleFrameSize(w, h)
-        || rgb24Size < Rgb24FrameBytes(w, h))
+    if (!HasPlausibleBuffers(source, rgb24, rgb24Size) || source.size == 0 || source.size > ULONG_MAX)
         return false;
     const Decompressor decompressor;
     tjhandle handle = decompressor.Get();

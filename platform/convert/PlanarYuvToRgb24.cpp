@@ -9,8 +9,7 @@ namespace {
 
 bool Plausible420(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
 {
-    return source.data && rgb24 && IsPlausibleFrameSize(source.width, source.height) && source.width % 2 == 0
-        && source.height % 2 == 0 && rgb24Size >= Rgb24FrameBytes(source.width, source.height);
+    return HasPlausibleBuffers(source, rgb24, rgb24Size) && source.width % 2 == 0 && source.height % 2 == 0;
 }
 
 } // namespace

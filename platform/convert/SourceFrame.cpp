@@ -19,4 +19,18 @@ int64_t EffectiveStride(int stride, int64_t tightRow)
     return stride < tightRow ? -1 : stride;
 }
 
+bool HasPlausibleBuffers(const SourceFrame& source, const uint8_t* rgb24, size_t rgb24Size)
+{
+    return source.data && rgb24 && IsPlausibleFrameSize(source.width, source.height)
+        && rgb24Size >= Rgb24FrameBytes(source.width, source.height);
+}
+
+int64_t PackedStride(const SourceFrame& source, int64_t tightRow)
+{
+    const int64_t stride = EffectiveStride(source.stride, tightRow);
+    if (stride < 0 || source.size < static_cast<uint64_t>(stride * (source.height - 1) + tightRow))
+        return -1;
+    return stride;
+}
+
 } // namespace platform

@@ -29,4 +29,13 @@ size_t Rgb24FrameBytes(int width, int height);
 // stride is negative or shorter than tightRow.
 int64_t EffectiveStride(int stride, int64_t tightRow);
 
+// What every kernel needs before anything else: source data and an output, a plausible size,
+// and an output that holds the whole RGB24 frame of that size.
+bool HasPlausibleBuffers(const SourceFrame& source, const uint8_t* rgb24, size_t rgb24Size);
+
+// The stride of a source of one plane of rows, each tightRow bytes of pixels: as
+// EffectiveStride gives it, or -1 also when the data holds fewer than height rows. The size
+// must be plausible.
+int64_t PackedStride(const SourceFrame& source, int64_t tightRow);
+
 } // namespace platform

@@ -5,14 +5,12 @@ namespace platform {
 
 bool Yuy2ToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
 {
+    if (!HasPlausibleBuffers(source, rgb24, rgb24Size) || source.width % 2 != 0)
+        return false;
     const int w = source.width;
     const int h = source.height;
-    if (!source.data || !rgb24 || !IsPlausibleFrameSize(w, h) || w % 2 != 0)
-        return false;
-    const int64_t row = static_cast<int64_t>(w) * 2;
-    const int64_t stride = EffectiveStride(source.stride, row);
-    if (stride < 0 || source.size < static_cast<uint64_t>(stride * (h - 1) + row)
-        || rgb24Size < Rgb24FrameBytes(w, h))
+    const int64_t stride = PackedStride(source, static_cast<int64_t>(w) * 2);
+    if (stride < 0)
         return false;
     const size_t outRow = static_cast<size_t>(w) * 3;
     const RowKernels& rows = ActiveRowKernels();

@@ -1,22 +1,8 @@
-// The five entry points of a server built on the base classes, forwarding to them; the server
+// The registration entry points of a server built on the base classes, forwarding to them; with
+// the three of StandardClassObjectExports.cpp they are the five a server exports, and the server
 // itself defines only its class table (g_Templates, g_cTemplates).
+#include "platform/com/ServerExports.h"
 #include "platform/strmbase/AMovieDllRegisterServer2.h"
-#include "platform/strmbase/DllEntry.h"
-
-TW_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
-{
-    return DllEntryPoint(module, reason, reserved);
-}
-
-TW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
-{
-    return AMovieDllGetClassObject(clsid, riid, ppv);
-}
-
-TW_EXPORT HRESULT DllCanUnloadNow()
-{
-    return AMovieDllCanUnloadNow();
-}
 
 TW_EXPORT HRESULT DllRegisterServer()
 {

@@ -189,8 +189,8 @@ protected:
         FilterServer::TearDown();
     }
 
-    // Source → "Transform Filter" → sink, connected through the graph, run to the end.
-    void RunChain(const TestSourceOptions& options)
+    // Source → "Transform Filter" → sink, connected through the graph.
+    void ConnectChain(const TestSourceOptions& options)
     {
         m_source = TestPushSource::Create(options);
         m_sink = RecordingSink::Create();
@@ -202,6 +202,12 @@ protected:
         ASSERT_EQ(m_filter->FindPin(L"XForm Out", out.Receive()), S_OK);
         ASSERT_EQ(m_graph->Connect(m_source->OutputPin(), in.Get()), S_OK);
         ASSERT_EQ(m_graph->Connect(out.Get(), m_sink->InputPin()), S_OK);
+    }
+
+    // The chain, connected and run to the end.
+    void RunChain(const TestSourceOptions& options)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectChain(options));
         auto control = m_graph.As<IMediaControl>();
         ASSERT_EQ(control->Run(), S_OK);
         ASSERT_TRUE(m_sink->WaitForEndOfStream());
@@ -223,21 +229,7 @@ TEST_F(FilterGraph, AnUnconfiguredFilterDeliversEveryFrameAsItCame)
     options.frameCount = 6;
     options.discontinuityFrame = 2;
     RunChain(options);
-    const auto samples = m_sink->Samples();
-    ASSERT_EQ(samples.size(), 6u);
-    for (int i = 0; i < 6; ++i) {
-        const ReceivedSample& s = samples[i];
-        EXPECT_EQ(s.bytes, PatternFrame(i, 9, 5)) << i;
-        EXPECT_EQ(s.timeResult, S_OK);
-        EXPECT_EQ(s.start, i * options.frameDuration);
-        EXPECT_EQ(s.stop, (i + 1) * options.frameDuration);
-        EXPECT_EQ(s.mediaTimeResult, S_OK);
-        EXPECT_EQ(s.mediaStart, i);
-        EXPECT_EQ(s.mediaStop, i + 1);
-        EXPECT_EQ(s.syncPoint, i % 2 == 0);
-        EXPECT_EQ(s.discontinuity, i == 2);
-        EXPECT_FALSE(s.preroll);
-    }
+    ExpectFramesAsSent(m_sink->Samples(), options);
     // Before SetBackground the one load attempt of the first frame fails.
     EXPECT_EQ(m_boxes.Boxes().size(), 1u);
 }
@@ -325,16 +317,7 @@ TEST_F(FilterGraph, StoppingNeverWaitsForTheBackgroundBox)
 
     TestSourceOptions options;
     options.frameCount = 1000000;
-    auto source = TestPushSource::Create(options);
-    auto sink = RecordingSink::Create();
-    ASSERT_EQ(m_graph->AddFilter(source.Get(), L"Source Filter"), S_OK);
-    ASSERT_EQ(m_graph->AddFilter(m_filter.Get(), L"Transform Filter"), S_OK);
-    ASSERT_EQ(m_graph->AddFilter(sink.Get(), L"Sink"), S_OK);
-    ComPtr<IPin> in, out;
-    ASSERT_EQ(m_filter->FindPin(L"XForm In", in.Receive()), S_OK);
-    ASSERT_EQ(m_filter->FindPin(L"XForm Out", out.Receive()), S_OK);
-    ASSERT_EQ(m_graph->Connect(source->OutputPin(), in.Get()), S_OK);
-    ASSERT_EQ(m_graph->Connect(out.Get(), sink->InputPin()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(ConnectChain(options));
     auto control = m_graph.As<IMediaControl>();
     ASSERT_EQ(control->Run(), S_OK);
     // The first frame's failed load holds the streaming thread on the box.

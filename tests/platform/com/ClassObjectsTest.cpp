@@ -1,12 +1,10 @@
 #include "platform/com/ComApi.h"
 #include "platform/com/Registry.h"
-#include "tests/platform/com/TestServer.h"
-#include "tests/support/IsolatedEnvironment.h"
+#include "tests/platform/com/TestServerEnvironment.h"
 
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -34,26 +32,12 @@ std::wstring Wide(const char* text)
     return std::wstring(text, text + std::strlen(text));
 }
 
-class ClassObjectsTest : public testsupport::IsolatedEnvironment {
+class ClassObjectsTest : public TestServerEnvironment {
 protected:
     void SetUp() override
     {
-        IsolatedEnvironment::SetUp();
+        TestServerEnvironment::SetUp();
         RegisterClass(CLSID_TestObject, Wide(TW_TEST_SERVER));
-    }
-    // Every test leaves no server loaded, so the next one sees its own attach.
-    void TearDown() override
-    {
-        CoFreeUnusedLibraries();
-        IsolatedEnvironment::TearDown();
-    }
-
-    std::string ServerLog() const
-    {
-        std::ifstream in(StateDirectory() / kTestServerLog);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 };
 

@@ -1,30 +1,15 @@
 #include "platform/com/ComApi.h"
 #include "platform/com/Registry.h"
 #include "platform/com/ServerRegistration.h"
-#include "tests/platform/com/TestServer.h"
-#include "tests/support/IsolatedEnvironment.h"
+#include "tests/platform/com/TestServerEnvironment.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
-class RegistrationTest : public testsupport::IsolatedEnvironment {
+class RegistrationTest : public TestServerEnvironment {
 protected:
-    void TearDown() override
-    {
-        CoFreeUnusedLibraries();
-        IsolatedEnvironment::TearDown();
-    }
-    std::string ServerLog() const
-    {
-        std::ifstream in(StateDirectory() / kTestServerLog);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     static bool ClassKeyExists()
     {
         HKEY key;

@@ -5,8 +5,7 @@
 #include "platform/com/Profile.h"
 #include "platform/com/Registry.h"
 #include "platform/com/StateDirectory.h"
-#include "tests/platform/com/TestServer.h"
-#include "tests/support/IsolatedEnvironment.h"
+#include "tests/platform/com/TestServerEnvironment.h"
 
 #include <cstring>
 #include <fstream>
@@ -54,19 +53,14 @@ std::string ReadAll(const fs::path& path)
 }
 
 // A registry naming the test server and a profile with a value of its own, both in place.
-class StateFixture : public testsupport::IsolatedEnvironment {
+class StateFixture : public TestServerEnvironment {
 protected:
     void SetUp() override
     {
-        IsolatedEnvironment::SetUp();
+        TestServerEnvironment::SetUp();
         ASSERT_EQ(RegisterTestServer(), ERROR_SUCCESS);
         std::ofstream(StateDirectory() / "win.ini") << "[Quartz]\nEffectStart=3.5\n";
         ASSERT_EQ(ProfileValue(), L"3.5");
-    }
-    void TearDown() override
-    {
-        CoFreeUnusedLibraries();
-        IsolatedEnvironment::TearDown();
     }
     fs::path Registry() const { return StateDirectory() / "registry"; }
 };
@@ -109,7 +103,7 @@ TEST_P(UnsafeStateTest, IsRefusedWithAReasonAndNothingIsLoaded)
     if (registryRefused) {
         EXPECT_EQ(created, REGDB_E_READREGDB);
         EXPECT_EQ(object, nullptr);
-        EXPECT_EQ(ReadAll(StateDirectory() / kTestServerLog), ""); // never attached
+        EXPECT_EQ(ServerLog(), ""); // never attached
         EXPECT_EQ(written, ERROR_ACCESS_DENIED);
         EXPECT_EQ(ReadAll(Registry()), registryBefore);
     } else {

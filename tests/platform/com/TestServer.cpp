@@ -7,6 +7,7 @@
 #include "platform/com/ServerExports.h"
 #include "platform/com/StateDirectory.h"
 #include "platform/com/Text.h"
+#include "tests/support/CountedObject.h"
 
 #include <atomic>
 #include <dlfcn.h>
@@ -18,33 +19,11 @@ namespace {
 std::atomic<int> liveObjects {0};
 std::atomic<int> locks {0};
 
-template <class Interface> class Counted : public Interface {
+// Counted among the server's live objects.
+template <class Interface> class Counted : public testsupport::CountedObject<Interface> {
 public:
     Counted() { ++liveObjects; }
-    virtual ~Counted() { --liveObjects; }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == InterfaceId<Interface>::value) {
-            *ppv = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    std::atomic<ULONG> m_refs {1};
+    ~Counted() override { --liveObjects; }
 };
 
 class TestObject : public Counted<ITestObject> {

@@ -3,6 +3,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/dshow/DshowResults.h"
 #include "platform/dshow/Graph.h"
+#include "tests/support/CountedObject.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -19,27 +20,11 @@ AM_MEDIA_TYPE VideoType(const GUID& subtype)
 }
 
 // Enumerates a fixed list; pins are handed out with a reference, media types as copies.
-template <class Interface, class Item> class ListEnumerator : public Interface {
+template <class Interface, class Item> class ListEnumerator : public testsupport::CountedObject<Interface> {
 public:
     explicit ListEnumerator(std::vector<Item> items)
         : m_items(std::move(items))
     {
-    }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid != IID_IUnknown && riid != InterfaceId<Interface>::value)
-            return E_NOINTERFACE;
-        *ppv = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
     template <class Out> HRESULT Next(ULONG count, Out* out, ULONG* fetched)
     {
@@ -62,9 +47,6 @@ public:
     }
     HRESULT Clone(Interface**) override { return E_NOTIMPL; }
 
-protected:
-    virtual ~ListEnumerator() = default;
-
 private:
     static IPin* Give(IPin* pin)
     {
@@ -77,7 +59,6 @@ private:
         return CreateMediaType(&type);
     }
 
-    ULONG m_references = 1;
     std::vector<Item> m_items;
     size_t m_position = 0;
 };

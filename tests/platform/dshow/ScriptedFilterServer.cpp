@@ -8,8 +8,8 @@
 #include "platform/com/Text.h"
 #include "platform/dshow/MediaTypes.h"
 #include "tests/platform/dshow/ScriptedFilter.h"
+#include "tests/support/CountedObject.h"
 
-#include <atomic>
 #include <dlfcn.h>
 
 namespace {
@@ -22,27 +22,11 @@ ComPtr<ScriptedFilter> Make(REFCLSID clsid)
         {{L"In", PINDIR_INPUT, {MEDIASUBTYPE_RGB32}}, {L"Out", PINDIR_OUTPUT, {MEDIASUBTYPE_RGB24}}});
 }
 
-class Factory final : public IClassFactory {
+class Factory final : public testsupport::CountedObject<IClassFactory> {
 public:
     explicit Factory(REFCLSID clsid)
         : m_clsid(clsid)
     {
-    }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid != IID_IUnknown && riid != IID_IClassFactory)
-            return E_NOINTERFACE;
-        *ppv = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
     {
@@ -53,8 +37,6 @@ public:
     HRESULT LockServer(BOOL) override { return S_OK; }
 
 private:
-    ~Factory() = default;
-    std::atomic<ULONG> m_references {1};
     CLSID m_clsid;
 };
 
