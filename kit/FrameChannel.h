@@ -11,9 +11,11 @@
 //
 // No torn frame, no waiting writer: a reader pins the buffer it copies (its entry's `pinned`)
 // and checks afterwards that the buffer it pinned is still the published one, so the writer,
-// which never writes the published buffer nor a pinned one, cannot be writing it. With three
-// buffers the writer always finds one free unless two readers pin two different buffers at
-// once, and then it drops that frame rather than wait.
+// which never writes the published buffer nor a pinned one, cannot be writing it. A reader
+// may also lend one frame out without copying it ("Virtual Camera" hands it downstream as its
+// sample): that buffer is pinned the same way in the entry's `held` until the loan ends. With
+// three buffers the writer always finds one free unless two other buffers are pinned at once,
+// and then it drops that frame rather than wait.
 //
 // Readers are told apart by entries in the control block, each held by an open-file-
 // description lock on the entry's first byte: a reader that dies loses its lock, and the
@@ -28,7 +30,7 @@
 
 namespace kit {
 
-inline constexpr uint32_t kChannelMagic = 0x54574B31; // "TWK1"
+inline constexpr uint32_t kChannelMagic = 0x54574B32; // "TWK2"
 inline constexpr int kChannelBuffers = 3;
 inline constexpr int kChannelReaders = 64;
 inline constexpr int32_t kNotPinned = -1;
@@ -44,6 +46,7 @@ struct ChannelBuffer {
 struct ChannelReader {
     std::atomic<int32_t> pid; // 0: free
     std::atomic<int32_t> pinned; // buffer being copied, or kNotPinned
+    std::atomic<int32_t> held; // buffer lent out, or kNotPinned
     char lockByte[8]; // the entry's lock covers this byte alone
 };
 

@@ -9,10 +9,6 @@
 
 namespace kit {
 
-namespace {
-
-} // namespace
-
 bool ReadOfferedPicture(const std::string& controlName, OfferedPicture& offered)
 {
     SharedMemory control;
@@ -37,109 +33,163 @@ int FrameChannelReader::Join()
 {
     Leave();
     // Only a writer makes the block, so nothing is left behind once both sides are gone.
-    if (const int error = m_control.Open(m_controlName, sizeof(ChannelControl), false))
+    if (const int error = m_control->Open(m_controlName, sizeof(ChannelControl), false))
         return error;
     ChannelControl* control = Control();
     for (int i = 0; i < kChannelReaders; ++i) {
-        if (!m_control.TryLock(ReaderLockOffset(i)))
+        if (!m_control->TryLock(ReaderLockOffset(i)))
             continue;
         control->readers[i].pinned.store(kNotPinned);
+        control->readers[i].held.store(kNotPinned);
         control->readers[i].pid.store(getpid());
         m_entry = i;
         return 0;
     }
-    m_control.Close();
+    m_control->Close();
     return EMFILE;
 }
 
 void FrameChannelReader::Leave()
 {
     if (m_entry >= 0) {
+        // A frame still lent out was read from a channel whose writer has gone (a reader that
+        // lends is kept until the loan ends, so it leaves only to join a new writer's block).
         ChannelReader& reader = Control()->readers[m_entry];
         reader.pinned.store(kNotPinned);
+        reader.held.store(kNotPinned);
         reader.pid.store(0);
-        m_control.Unlock(ReaderLockOffset(m_entry));
+        m_control->Unlock(ReaderLockOffset(m_entry));
         m_entry = -1;
         RemoveIfAbandoned();
     }
-    m_frames.Close();
+    // Mappings a lent frame shares stay with it.
+    m_frames = std::make_shared<SharedMemory>();
     m_generation = 0;
-    m_control.Close();
+    m_control = std::make_shared<SharedMemory>();
 }
 
 void FrameChannelReader::RemoveIfAbandoned()
 {
     // Holding the writer's lock proves there is no writer, and keeps one from claiming the
     // block while it goes (a writer checks, once it holds the lock, that its block is linked).
-    if (!m_control.TryLock(kWriterLockOffset))
+    if (!m_control->TryLock(kWriterLockOffset))
         return;
     ChannelControl* control = Control();
     bool readers = false;
     for (int i = 0; i < kChannelReaders; ++i)
-        readers = readers || (control->readers[i].pid.load() != 0 && m_control.LockedByOther(ReaderLockOffset(i)));
+        readers = readers || (control->readers[i].pid.load() != 0 && m_control->LockedByOther(ReaderLockOffset(i)));
     if (!readers) {
         // Frames a writer that died left behind go too.
         if (const uint32_t generation = control->generation.load())
             shm_unlink(ChannelFramesName(m_controlName, generation).c_str());
         shm_unlink(m_controlName.c_str());
     }
-    m_control.Unlock(kWriterLockOffset);
+    m_control->Unlock(kWriterLockOffset);
 }
 
 bool FrameChannelReader::MapGeneration(uint32_t generation)
 {
-    if (generation == m_generation && m_frames.IsOpen())
+    if (generation == m_generation && m_frames->IsOpen())
         return true;
-    m_frames.Close();
+    // A frame lent out of the old segment keeps that mapping.
+    m_frames = std::make_shared<SharedMemory>();
     m_generation = 0;
     // Mapped as long as it is: a segment the writer has since replaced may be shorter than the
     // current one, and is unlinked soon after (then this fails and the next frame serves).
-    if (generation == 0 || m_frames.Open(ChannelFramesName(m_controlName, generation), 0, false) != 0)
+    if (generation == 0 || m_frames->Open(ChannelFramesName(m_controlName, generation), 0, false) != 0)
         return false;
     m_generation = generation;
     return true;
 }
 
-uint64_t FrameChannelReader::ReadNewest(uint64_t after, const FrameUse& use)
+bool FrameChannelReader::EnsureJoined()
 {
     // A writer that went away and a new one that made the block anew: join that one.
-    if (m_entry < 0 || m_control.Unlinked()) {
-        if (Join() != 0)
-            return 0;
-    }
+    return (m_entry >= 0 && !m_control->Unlinked()) || Join() == 0;
+}
+
+bool FrameChannelReader::PinNewest(std::atomic<int32_t>& slot, uint64_t after, PinnedFrame& frame)
+{
     ChannelControl* control = Control();
-    ChannelReader& self = control->readers[m_entry];
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (control->sequence.load() <= after)
-            return 0;
+            return false;
         const int32_t published = control->published.load();
         if (published < 0 || published >= kChannelBuffers)
-            return 0;
-        self.pinned.store(published);
+            return false;
+        slot.store(published);
         if (control->published.load() != published) {
-            self.pinned.store(kNotPinned);
+            slot.store(kNotPinned);
             continue;
         }
         // The segment the frame was written into, which the writer leaves alone once it has
         // moved to a new one.
         const ChannelBuffer& buffer = control->buffers[published];
         if (!MapGeneration(buffer.generation.load())) {
-            self.pinned.store(kNotPinned);
-            return 0;
+            slot.store(kNotPinned);
+            return false;
         }
         const uint32_t width = buffer.width.load();
         const uint32_t height = buffer.height.load();
         const uint64_t sequence = buffer.sequence.load();
-        const size_t capacity = m_frames.Size() / kChannelBuffers;
+        const size_t capacity = m_frames->Size() / kChannelBuffers;
         // The sides are bounded before they are multiplied, so a damaged block cannot wrap the size.
-        const bool usable = sequence > after && width != 0 && width <= kMaxPictureSide && height <= kMaxPictureSide
-            && FrameBytes(width, height) <= capacity;
-        if (usable)
-            use(static_cast<const uint8_t*>(m_frames.Address()) + capacity * published, width, height);
-        self.pinned.store(kNotPinned);
-        return usable ? sequence : 0;
+        if (sequence <= after || width == 0 || width > kMaxPictureSide || height > kMaxPictureSide
+            || FrameBytes(width, height) > capacity) {
+            slot.store(kNotPinned);
+            return false;
+        }
+        frame = {static_cast<const uint8_t*>(m_frames->Address()) + capacity * published, width, height, sequence};
+        return true;
     }
-    return 0;
+    return false;
+}
+
+uint64_t FrameChannelReader::ReadNewest(uint64_t after, const FrameUse& use)
+{
+    if (!EnsureJoined())
+        return 0;
+    std::atomic<int32_t>& pinned = Control()->readers[m_entry].pinned;
+    PinnedFrame frame;
+    if (!PinNewest(pinned, after, frame))
+        return 0;
+    use(frame.bytes, frame.width, frame.height);
+    pinned.store(kNotPinned);
+    return frame.sequence;
+}
+
+std::shared_ptr<const LentFrame> FrameChannelReader::LendNewest(uint64_t after)
+{
+    if (m_lent.load() || !EnsureJoined())
+        return nullptr;
+    std::atomic<int32_t>& held = Control()->readers[m_entry].held;
+    PinnedFrame frame;
+    if (!PinNewest(held, after, frame))
+        return nullptr;
+    m_lent.store(true);
+    return std::shared_ptr<const LentFrame>(new LentFrame(
+        frame.bytes, frame.width, frame.height, frame.sequence, shared_from_this(), m_control, m_frames, &held));
+}
+
+LentFrame::LentFrame(const uint8_t* bytes, uint32_t width, uint32_t height, uint64_t sequence,
+    std::shared_ptr<FrameChannelReader> reader, std::shared_ptr<SharedMemory> control,
+    std::shared_ptr<SharedMemory> frames, std::atomic<int32_t>* held)
+    : bytes(bytes)
+    , width(width)
+    , height(height)
+    , sequence(sequence)
+    , m_reader(std::move(reader))
+    , m_control(std::move(control))
+    , m_frames(std::move(frames))
+    , m_held(held)
+{
+}
+
+LentFrame::~LentFrame()
+{
+    // The buffer first: once the reader may lend again, it may pin the held slot anew.
+    m_held->store(kNotPinned);
+    m_reader->m_lent.store(false);
 }
 
 } // namespace kit

@@ -87,9 +87,13 @@ uint8_t* FrameChannelWriter::Begin(uint32_t width, uint32_t height)
         const int candidate = (published + step + kChannelBuffers) % kChannelBuffers;
         if (candidate == published)
             continue;
+        // Only a joined reader pins (an entry never used holds zeros). One that joins after its
+        // entry is looked at can pin only the published buffer, which is not a candidate.
         bool pinned = false;
-        for (const ChannelReader& reader : control->readers)
-            pinned = pinned || reader.pinned.load() == candidate;
+        for (const ChannelReader& reader : control->readers) {
+            pinned = pinned
+                || (reader.pid.load() != 0 && (reader.pinned.load() == candidate || reader.held.load() == candidate));
+        }
         if (!pinned)
             m_filling = candidate;
     }
@@ -140,6 +144,7 @@ int FrameChannelWriter::CountOtherReaders()
             // Its holder died. Taking the lock keeps a joining reader off while clearing.
             if (m_control.TryLock(ReaderLockOffset(i))) {
                 reader.pinned.store(kNotPinned);
+                reader.held.store(kNotPinned);
                 reader.pid.store(0);
                 m_control.Unlock(ReaderLockOffset(i));
             }

@@ -9,12 +9,12 @@
 #include "kit/PictureType.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/Variant.h"
+#include "platform/strmbase/CMemAllocator.h"
 #include "platform/strmbase/CSourceStream.h"
 
 #include <algorithm>
 #include <cstring>
 #include <pthread.h>
-#include <thread>
 
 namespace kit {
 
@@ -48,6 +48,31 @@ public:
         return type->Format() ? S_OK : E_OUTOFMEMORY;
     }
 
+    // Always an allocator of our own, handed downstream as read-only: its samples may carry the
+    // channel's frame itself (FillBuffer), which no one may write. [control thread]
+    HRESULT DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator) override
+    {
+        if (!pin || !allocator)
+            return E_POINTER;
+        *allocator = nullptr;
+        HRESULT hr = S_OK;
+        CUnknown* created = CMemAllocator::CreateInstance(nullptr, &hr);
+        if (!created)
+            return E_OUTOFMEMORY;
+        ComPtr<IMemAllocator> ours;
+        created->NonDelegatingQueryInterface(IID_IMemAllocator, ours.ReceiveVoid());
+        ALLOCATOR_PROPERTIES props {};
+        pin->GetAllocatorRequirements(&props);
+        props.cbAlign = std::max<LONG>(props.cbAlign, 1);
+        hr = DecideBufferSize(ours.Get(), &props);
+        if (SUCCEEDED(hr))
+            hr = pin->NotifyAllocator(ours.Get(), TRUE);
+        if (FAILED(hr))
+            return hr;
+        *allocator = ours.Detach();
+        return S_OK;
+    }
+
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override
     {
         const VIDEOINFOHEADER* info = VideoInfoOf(m_mt);
@@ -70,7 +95,7 @@ public:
         m_height = info->bmiHeader.biHeight;
         pthread_setname_np(pthread_self(), kVirtualCameraThreadName);
         m_period = info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : 10000000 / kDefaultFramesPerSecond;
-        m_reader = std::make_unique<FrameChannelReader>(DeviceChannelName(m_source->Device()));
+        m_reader = std::make_shared<FrameChannelReader>(DeviceChannelName(m_source->Device()));
         m_reader->Join(); // a failure is tried again at every frame
         m_sequence = 0;
         m_frame = 0;
@@ -87,27 +112,41 @@ public:
     HRESULT FillBuffer(IMediaSample* sample) override
     {
         const auto period = std::chrono::nanoseconds(m_period * 100);
-        // Paced by the frame rate; a stop is noticed within a few milliseconds.
-        for (Clock::time_point now = Clock::now(); now < m_next; now = Clock::now()) {
-            if (StopRequested())
-                return S_FALSE;
-            std::this_thread::sleep_for(std::min<Clock::duration>(m_next - now, std::chrono::milliseconds(10)));
-        }
+        // Paced by the frame rate; a stop ends the wait at once.
+        if (!WaitUntil(m_next))
+            return S_FALSE;
         m_next = std::max(m_next + period, Clock::now() - period);
 
         BYTE* buffer = nullptr;
         const size_t bytes = FrameBytes(m_width, m_height);
         if (FAILED(sample->GetPointer(&buffer)) || sample->GetSize() < static_cast<LONG>(bytes))
             return E_UNEXPECTED;
-        // The picture is scaled straight into the sample. Without a newer frame the channel's
-        // newest one is the picture delivered last (the channel keeps it even once its writer
-        // has gone), so it is read again; black while none can be read.
+        // Without a newer frame the channel's newest one is the picture delivered last (the
+        // channel keeps it even once its writer has gone), so it is taken again; black while
+        // none can be read.
         const auto scale = [this, buffer](const uint8_t* frame, uint32_t w, uint32_t h) {
             m_scaler.Scale(frame, static_cast<int>(w), static_cast<int>(h), buffer, m_width, m_height, PictureLayout {});
         };
-        uint64_t sequence = m_reader->ReadNewest(m_sequence, scale);
-        if (sequence == 0 && m_sequence != 0)
-            sequence = m_reader->ReadNewest(0, scale);
+        uint64_t sequence = 0;
+        std::shared_ptr<const LentFrame> lent = m_reader->LendNewest(m_sequence);
+        if (!lent && m_sequence != 0)
+            lent = m_reader->LendNewest(0);
+        if (lent && lent->width == static_cast<uint32_t>(m_width) && lent->height == static_cast<uint32_t>(m_height)) {
+            // The frame is the picture already: the sample carries the channel's buffer itself
+            // (our allocator's sample, read-only downstream) and frees it when released.
+            sequence = lent->sequence;
+            const auto frame = const_cast<BYTE*>(lent->bytes);
+            static_cast<CMediaSample*>(sample)->Lend(frame, static_cast<LONG>(bytes), std::move(lent));
+        } else if (lent) {
+            scale(lent->bytes, lent->width, lent->height);
+            sequence = lent->sequence;
+        } else {
+            // None to lend (none at all, or the one lent last is still kept downstream): the
+            // newest is copied.
+            sequence = m_reader->ReadNewest(m_sequence, scale);
+            if (sequence == 0 && m_sequence != 0)
+                sequence = m_reader->ReadNewest(0, scale);
+        }
         if (sequence != 0)
             m_sequence = std::max(m_sequence, sequence);
         else
@@ -124,7 +163,7 @@ public:
 private:
     VirtualCameraSource* m_source;
     // The streaming thread's own.
-    std::unique_ptr<FrameChannelReader> m_reader;
+    std::shared_ptr<FrameChannelReader> m_reader;
     int m_width = 0; // the connection's picture size
     int m_height = 0;
     PictureScaler m_scaler;

@@ -7,22 +7,24 @@ namespace platform {
 
 namespace {
 
-bool Plausible420(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
+// The luma plane's stride, or -1 when the buffers, an odd side or a stride shorter than a row
+// refuse the frame before its planes are looked at.
+int64_t LumaStride(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
 {
-    return HasPlausibleBuffers(source, rgb24, rgb24Size) && source.width % 2 == 0 && source.height % 2 == 0;
+    if (!HasPlausibleBuffers(source, rgb24, rgb24Size) || source.width % 2 != 0 || source.height % 2 != 0)
+        return -1;
+    return EffectiveStride(source.stride, source.width);
 }
 
 } // namespace
 
 bool Nv12ToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
 {
-    if (!Plausible420(source, rgb24, rgb24Size))
+    const int64_t stride = LumaStride(source, rgb24, rgb24Size);
+    if (stride < 0)
         return false;
     const int w = source.width;
     const int h = source.height;
-    const int64_t stride = EffectiveStride(source.stride, w);
-    if (stride < 0)
-        return false;
     const int64_t chromaOffset = stride * h;
     const int64_t needed = chromaOffset + stride * (h / 2 - 1) + w;
     if (source.size < static_cast<uint64_t>(needed))
@@ -39,13 +41,11 @@ bool Nv12ToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
 
 bool I420ToRgb24(const SourceFrame& source, uint8_t* rgb24, size_t rgb24Size)
 {
-    if (!Plausible420(source, rgb24, rgb24Size))
+    const int64_t stride = LumaStride(source, rgb24, rgb24Size);
+    if (stride < 0 || stride % 2 != 0)
         return false;
     const int w = source.width;
     const int h = source.height;
-    const int64_t stride = EffectiveStride(source.stride, w);
-    if (stride < 0 || stride % 2 != 0)
-        return false;
     const int64_t chromaStride = stride / 2;
     const int64_t uOffset = stride * h;
     const int64_t vOffset = uOffset + chromaStride * (h / 2);

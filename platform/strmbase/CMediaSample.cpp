@@ -5,6 +5,8 @@
 
 CMediaSample::CMediaSample(CMemAllocator* allocator, BYTE* buffer, LONG size)
     : m_allocator(allocator)
+    , m_ownBuffer(buffer)
+    , m_ownSize(size)
     , m_buffer(buffer)
     , m_size(size)
     , m_actual(size)
@@ -37,9 +39,23 @@ ULONG CMediaSample::AddRef()
 ULONG CMediaSample::Release()
 {
     const ULONG remaining = m_cRef.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (remaining == 0)
+    if (remaining == 0) {
+        // Lent memory goes back before the sample does, so whoever takes the sample next finds
+        // it free.
+        m_lentKeeper.reset();
+        m_buffer = m_ownBuffer;
+        m_size = m_ownSize;
         m_allocator->ReleaseBuffer(this);
+    }
     return remaining;
+}
+
+void CMediaSample::Lend(BYTE* buffer, LONG size, std::shared_ptr<const void> keeper)
+{
+    m_buffer = buffer;
+    m_size = size;
+    m_actual = size;
+    m_lentKeeper = std::move(keeper);
 }
 
 HRESULT CMediaSample::GetPointer(BYTE** buffer)

@@ -5,6 +5,7 @@
 #include "platform/dshow/Samples.h"
 
 #include <atomic>
+#include <memory>
 
 class CMemAllocator;
 
@@ -40,12 +41,19 @@ public:
     // Used by the allocator: forgets every property of the last frame and takes the first
     // reference of the next user.
     void ResetForReuse();
+    // Points the sample at size bytes of memory it does not own, holding keeper until its last
+    // release, which drops keeper (on the releasing thread) and gives the sample its own buffer
+    // back. Only for a sample its allocator handed out read-only. [the thread holding it]
+    void Lend(BYTE* buffer, LONG size, std::shared_ptr<const void> keeper);
 
 private:
     CMemAllocator* m_allocator;
     std::atomic<ULONG> m_cRef {0};
-    BYTE* m_buffer;
+    BYTE* const m_ownBuffer;
+    const LONG m_ownSize;
+    BYTE* m_buffer; // m_ownBuffer unless lent memory
     LONG m_size;
+    std::shared_ptr<const void> m_lentKeeper;
     LONG m_actual;
     bool m_hasStart = false;
     bool m_hasStop = false;

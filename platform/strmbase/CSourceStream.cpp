@@ -36,10 +36,20 @@ void CSourceStream::StopThread()
 {
     if (!m_thread.joinable())
         return;
-    m_stopRequested = true;
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopRequested = true;
+    }
+    m_stopSignal.notify_all();
     if (m_allocator)
         m_allocator->Decommit();
     m_thread.join();
+}
+
+bool CSourceStream::WaitUntil(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(m_stopMutex);
+    return !m_stopSignal.wait_until(lock, deadline, [this] { return m_stopRequested.load(); });
 }
 
 void CSourceStream::StreamingLoop()

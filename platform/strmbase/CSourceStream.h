@@ -6,6 +6,9 @@
 #include "platform/strmbase/CBaseOutputPin.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 class CSource;
@@ -31,9 +34,9 @@ public:
     void StopThread();
 
 protected:
-    // True once the control thread asked the streaming thread to end: a FillBuffer that waits
-    // for a device polls it so that stopping never waits for long. [any thread]
-    bool StopRequested() const { return m_stopRequested.load(); }
+    // Sleeps until deadline, woken at once when the control thread asks the streaming thread to
+    // end: false then. A FillBuffer that paces its frames waits here. [streaming thread]
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline);
 
 private:
     void StreamingLoop();
@@ -41,4 +44,6 @@ private:
     CSource* m_source;
     std::thread m_thread;
     std::atomic<bool> m_stopRequested {false};
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopSignal; // notified, under m_stopMutex, when a stop is asked
 };

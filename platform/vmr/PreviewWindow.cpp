@@ -5,16 +5,8 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QPainter>
-#include <QTimerEvent>
 
 namespace vmr {
-
-namespace {
-
-// Fast enough for any camera's frame rate; an idle tick only takes a lock.
-constexpr int kTickMilliseconds = 10;
-
-} // namespace
 
 PreviewWindow::PreviewWindow(std::shared_ptr<LatestFrame> frames)
     : QWidget(nullptr, Qt::Window)
@@ -55,20 +47,18 @@ void PreviewWindow::SetRunning()
 
 void PreviewWindow::UpdateShown()
 {
-    const bool shown = m_wanted && m_running;
-    setVisible(shown);
-    if (shown)
-        m_tick.start(kTickMilliseconds, Qt::PreciseTimer, this);
-    else
-        m_tick.stop();
+    setVisible(m_wanted && m_running);
 }
 
-void PreviewWindow::timerEvent(QTimerEvent* event)
+void PreviewWindow::PostFrameWaiting()
 {
-    if (event->timerId() != m_tick.timerId()) {
-        QWidget::timerEvent(event);
-        return;
-    }
+    QMetaObject::invokeMethod(this, "TakeWaitingFrame", Qt::QueuedConnection);
+}
+
+void PreviewWindow::TakeWaitingFrame()
+{
+    // Taken even while hidden, so the slot is free for the next notification; the window
+    // paints the frame once it shows.
     if (m_frames->Take(m_frame))
         update();
 }

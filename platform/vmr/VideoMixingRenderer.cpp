@@ -34,8 +34,7 @@ VideoMixingRenderer::VideoMixingRenderer(IUnknown* outer, HRESULT* hr)
     , m_pin(std::make_unique<VmrInputPin>(this, &m_lock))
 {
     if (OnWidgetThread())
-        m_window = new PreviewWindow(m_frames);
-    m_hasWindow = !m_window.isNull();
+        m_window = m_frameReader = new PreviewWindow(m_frames);
 }
 
 VideoMixingRenderer::~VideoMixingRenderer()
@@ -130,9 +129,10 @@ HRESULT VideoMixingRenderer::get_FramesDrawn(int* frames)
 void VideoMixingRenderer::Render(const FrameLayout& layout, const uint8_t* bytes)
 {
     ++m_framesDrawn;
-    // The window takes the latest frame at its next tick.
-    if (m_hasWindow && bytes)
-        m_frames->Publish(layout, bytes);
+    // The window is told only when the slot was empty: it has not yet taken the frame that
+    // this one replaces, so a notice is on its way already.
+    if (m_frameReader && bytes && m_frames->Publish(layout, bytes))
+        m_frameReader->PostFrameWaiting();
 }
 
 } // namespace vmr

@@ -56,9 +56,10 @@ private:
     CCritSec m_lock;
     std::unique_ptr<VmrInputPin> m_pin;
     // Made on the user-interface thread with the renderer and deleted there; only that thread
-    // touches it. m_hasWindow says, for every thread, whether there is one.
+    // touches it. m_frameReader, set with it, is the same window for the streaming thread,
+    // which only posts it the notice of a waiting frame (the window outlives streaming).
     QPointer<PreviewWindow> m_window;
-    bool m_hasWindow = false;
+    PreviewWindow* m_frameReader = nullptr;
     const std::shared_ptr<LatestFrame> m_frames = std::make_shared<LatestFrame>();
     std::atomic<int> m_framesDrawn {0};
 };

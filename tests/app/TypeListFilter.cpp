@@ -2,6 +2,7 @@
 
 #include "platform/com/ComApi.h"
 #include "platform/strmbase/CBaseOutputPin.h"
+#include "tests/support/filters/TestVideo.h"
 
 namespace testapp {
 
@@ -45,12 +46,7 @@ public:
     HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
     HRESULT GetMediaType(int position, CMediaType* type) override
     {
-        if (position < 0)
-            return E_INVALIDARG;
-        if (static_cast<size_t>(position) >= m_owner->m_types.size())
-            return VFW_S_NO_MORE_ITEMS;
-        *type = m_owner->m_types[static_cast<size_t>(position)];
-        return S_OK;
+        return testfilters::OfferedType(position, m_owner->m_types, type);
     }
     HRESULT DecideBufferSize(IMemAllocator*, ALLOCATOR_PROPERTIES*) override { return E_NOTIMPL; }
 

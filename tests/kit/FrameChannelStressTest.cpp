@@ -1,5 +1,6 @@
 // The channel under load: a writer at full speed, changing sizes now and then, and readers in
-// other processes and in this one checking every frame; none may see a torn frame.
+// other processes and in this one checking every frame; none may see a torn frame, nor a frame
+// lent out change while the loan lasts.
 #include "kit/FrameChannelReader.h"
 #include "kit/FrameChannelWriter.h"
 #include "kit/KitClasses.h"
@@ -46,6 +47,26 @@ TEST_F(FrameChannelStressTest, ReadersInOtherProcessesNeverSeeATornFrame)
             last = sequence ? sequence : last;
         }
     });
+    // Lends frames out and keeps each a while the writer goes on, across segment changes too;
+    // the last release of a loan happens on another thread.
+    std::atomic<uint64_t> lentFrames {0};
+    std::atomic<uint64_t> lentTorn {0};
+    std::atomic<uint64_t> secondLoans {0};
+    std::thread lender([&] {
+        auto reader = std::make_shared<FrameChannelReader>(name);
+        uint64_t last = 0;
+        while (!done) {
+            std::shared_ptr<const LentFrame> lent = reader->LendNewest(last);
+            if (!lent)
+                continue;
+            secondLoans += reader->LendNewest(0) != nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++lentFrames;
+            lentTorn += !kittest::StressFrameIntact(lent->bytes, lent->width, lent->height);
+            last = lent->sequence;
+            std::thread([held = std::move(lent)] {}).join();
+        }
+    });
 
     // Sizes change now and then, growing the buffers into a new segment twice.
     const uint32_t sizes[][2] = {{160, 120}, {320, 240}, {64, 48}, {640, 480}, {320, 240}};
@@ -64,6 +85,7 @@ TEST_F(FrameChannelStressTest, ReadersInOtherProcessesNeverSeeATornFrame)
     }
     done = true;
     local.join();
+    lender.join();
 
     for (kittest::Probe& probe : probes) {
         std::string printed;
@@ -76,6 +98,9 @@ TEST_F(FrameChannelStressTest, ReadersInOtherProcessesNeverSeeATornFrame)
     }
     EXPECT_GT(localFrames.load(), 10u);
     EXPECT_EQ(localTorn.load(), 0u);
+    EXPECT_GT(lentFrames.load(), 10u);
+    EXPECT_EQ(lentTorn.load(), 0u);
+    EXPECT_EQ(secondLoans.load(), 0u) << "a reader lends one frame at a time";
     EXPECT_GT(written, 100u);
 }
 

@@ -270,39 +270,82 @@ TEST_F(KitGraphTest, ApplicationCountFollowsOtherProgramsAndTheEventFiresWhenOne
 
 // Without a newer frame the source delivers the picture it delivered last, also once the
 // channel's writer has gone.
-TEST_F(KitGraphTest, VirtualCameraRepeatsTheLastPictureWhenNoneIsNewerAndAfterItsWriterLeft)
-{
-    m_control.Reset();
-    m_renderer.Reset(); // the test's own writer takes the channel
-    std::optional<kit::FrameChannelWriter> writer(std::in_place, kit::DeviceChannelName(kVirtualCameraName));
-    ASSERT_TRUE(writer->Claim());
-    constexpr uint32_t kWidth = 7, kHeight = 3; // rows of 21 bytes: odd, unpadded
-    writer->Offer(kWidth, kHeight, 100);
-    uint8_t* frame = writer->Begin(kWidth, kHeight);
-    ASSERT_NE(frame, nullptr);
-    std::vector<BYTE> picture(kit::FrameBytes(kWidth, kHeight));
-    for (size_t i = 0; i < picture.size(); ++i)
-        picture[i] = static_cast<BYTE>(i * 7 + 1);
-    std::memcpy(frame, picture.data(), picture.size());
-    ASSERT_NE(writer->Publish(), 0u);
+// A picture of the channel's own size: "Virtual Camera" hands it on without copying.
+class VirtualCameraTest : public KitGraphTest {
+protected:
+    static constexpr uint32_t kWidth = 7, kHeight = 3; // rows of 21 bytes: odd, unpadded
 
-    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
-    ComPtr<IBaseFilter> camera = BindDevice(L"Virtual Camera");
-    ASSERT_TRUE(camera);
+    // The test's own writer takes the channel and publishes one picture.
+    void SetUp() override
+    {
+        KitGraphTest::SetUp();
+        m_control.Reset();
+        m_renderer.Reset();
+        m_writer.emplace(kit::DeviceChannelName(kVirtualCameraName));
+        ASSERT_TRUE(m_writer->Claim());
+        m_writer->Offer(kWidth, kHeight, 100);
+        m_picture.resize(kit::FrameBytes(kWidth, kHeight));
+        for (size_t i = 0; i < m_picture.size(); ++i)
+            m_picture[i] = static_cast<BYTE>(i * 7 + 1);
+        uint8_t* frame = m_writer->Begin(kWidth, kHeight);
+        ASSERT_NE(frame, nullptr);
+        std::memcpy(frame, m_picture.data(), m_picture.size());
+        ASSERT_NE(m_writer->Publish(), 0u);
+    }
+    // "Virtual Camera" -> sink, running.
+    void Run(const ComPtr<testfilters::RecordingSink>& sink)
+    {
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
+        ComPtr<IBaseFilter> camera = BindDevice(L"Virtual Camera");
+        ASSERT_TRUE(camera);
+        ComPtr<IPin> capture;
+        ASSERT_EQ(m_graph->AddFilter(camera.Get(), L"Virtual Camera"), S_OK);
+        ASSERT_EQ(m_graph->AddFilter(sink.Get(), L"Sink"), S_OK);
+        ASSERT_EQ(camera->FindPin(L"Capture", capture.Receive()), S_OK);
+        ASSERT_EQ(m_graph->ConnectDirect(capture.Get(), sink->InputPin(), nullptr), S_OK);
+        ASSERT_TRUE(SUCCEEDED(m_graph.As<IMediaControl>()->Run()));
+    }
+
+    std::optional<kit::FrameChannelWriter> m_writer;
+    std::vector<BYTE> m_picture;
+};
+
+TEST_F(VirtualCameraTest, RepeatsTheLastPictureWhenNoneIsNewerAndAfterItsWriterLeft)
+{
     auto sink = testfilters::RecordingSink::Create();
-    ComPtr<IPin> capture;
-    ASSERT_EQ(m_graph->AddFilter(camera.Get(), L"Virtual Camera"), S_OK);
-    ASSERT_EQ(m_graph->AddFilter(sink.Get(), L"Sink"), S_OK);
-    ASSERT_EQ(camera->FindPin(L"Capture", capture.Receive()), S_OK);
-    ASSERT_EQ(m_graph->ConnectDirect(capture.Get(), sink->InputPin(), nullptr), S_OK);
-    ASSERT_TRUE(SUCCEEDED(m_graph.As<IMediaControl>()->Run()));
+    Run(sink);
     ASSERT_TRUE(sink->WaitForSamples(3));
-    writer.reset(); // the writer leaves
+    m_writer.reset(); // the writer leaves
     const size_t before = sink->Samples().size();
     ASSERT_TRUE(sink->WaitForSamples(before + 3));
     m_graph.As<IMediaControl>()->Stop();
     for (const auto& sample : sink->Samples())
-        ASSERT_EQ(sample.bytes, picture);
+        ASSERT_EQ(sample.bytes, m_picture);
 }
 
+TEST_F(VirtualCameraTest, ASampleKeptDownstreamKeepsItsFrameWholeAndTheNextIsCopied)
+{
+    testfilters::RecordingSinkOptions options;
+    options.holdSamples = true;
+    auto sink = testfilters::RecordingSink::Create(options);
+    Run(sink);
+    // Both of the allocator's samples are kept: the first carries the channel's frame, the
+    // second a copy, since a reader lends one frame at a time.
+    ASSERT_TRUE(sink->WaitForSamples(2));
+    // Meanwhile the writer goes on in the buffers the loan leaves it.
+    for (int i = 0; i < 5; ++i) {
+        uint8_t* frame = m_writer->Begin(kWidth, kHeight);
+        ASSERT_NE(frame, nullptr);
+        std::memset(frame, 0xEE, kit::FrameBytes(kWidth, kHeight));
+        ASSERT_NE(m_writer->Publish(), 0u);
+    }
+    // Released here, on the test's thread: the samples flow again.
+    sink->ReleaseHeldSamples();
+    ASSERT_TRUE(sink->WaitForSamples(4));
+    m_graph.As<IMediaControl>()->Stop();
+    const auto samples = sink->Samples();
+    EXPECT_EQ(samples[0].bytes, m_picture);
+    EXPECT_EQ(samples[1].bytes, m_picture);
+    EXPECT_EQ(samples.back().bytes, std::vector<BYTE>(m_picture.size(), 0xEE));
+}
 } // namespace

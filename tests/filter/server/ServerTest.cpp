@@ -189,18 +189,26 @@ protected:
         FilterServer::TearDown();
     }
 
-    // Source → "Transform Filter" → sink, connected through the graph.
-    void ConnectChain(const TestSourceOptions& options)
+    // Source, "Transform Filter" and sink in the graph, the source connected through the graph
+    // to the filter, whose output pin is out.
+    void AddChain(const TestSourceOptions& options, ComPtr<IPin>& out)
     {
         m_source = TestPushSource::Create(options);
         m_sink = RecordingSink::Create();
         ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source Filter"), S_OK);
         ASSERT_EQ(m_graph->AddFilter(m_filter.Get(), L"Transform Filter"), S_OK);
         ASSERT_EQ(m_graph->AddFilter(m_sink.Get(), L"Sink"), S_OK);
-        ComPtr<IPin> in, out;
+        ComPtr<IPin> in;
         ASSERT_EQ(m_filter->FindPin(L"XForm In", in.Receive()), S_OK);
         ASSERT_EQ(m_filter->FindPin(L"XForm Out", out.Receive()), S_OK);
         ASSERT_EQ(m_graph->Connect(m_source->OutputPin(), in.Get()), S_OK);
+    }
+
+    // Source → "Transform Filter" → sink, connected through the graph.
+    void ConnectChain(const TestSourceOptions& options)
+    {
+        ComPtr<IPin> out;
+        ASSERT_NO_FATAL_FAILURE(AddChain(options, out));
         ASSERT_EQ(m_graph->Connect(out.Get(), m_sink->InputPin()), S_OK);
     }
 
@@ -353,15 +361,8 @@ TEST_F(FilterGraph, ConformsInAGraphPassingEveryFrameBeforeAnySetting)
     TestSourceOptions options;
     options.frameCount = 4;
     options.discontinuityFrame = 1;
-    m_source = TestPushSource::Create(options);
-    m_sink = RecordingSink::Create();
-    ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source Filter"), S_OK);
-    ASSERT_EQ(m_graph->AddFilter(m_filter.Get(), L"Transform Filter"), S_OK);
-    ASSERT_EQ(m_graph->AddFilter(m_sink.Get(), L"Sink"), S_OK);
-    ComPtr<IPin> in, out;
-    ASSERT_EQ(m_filter->FindPin(L"XForm In", in.Receive()), S_OK);
-    ASSERT_EQ(m_filter->FindPin(L"XForm Out", out.Receive()), S_OK);
-    ASSERT_EQ(m_graph->Connect(m_source->OutputPin(), in.Get()), S_OK);
+    ComPtr<IPin> out;
+    ASSERT_NO_FATAL_FAILURE(AddChain(options, out));
     testfilters::CheckGraphConformance(m_graph.Get(), out.Get(), *m_sink.Get(), 4,
         [&](const std::vector<testfilters::ReceivedSample>& run) { testfilters::ExpectFramesAsSent(run, options); });
 }

@@ -38,12 +38,7 @@ public:
     {
         if (!m_input->IsConnected())
             return E_UNEXPECTED;
-        if (position < 0)
-            return E_INVALIDARG;
-        if (position > 0)
-            return VFW_S_NO_MORE_ITEMS;
-        *type = m_input->CurrentMediaType();
-        return S_OK;
+        return OfferedType(position, m_input->CurrentMediaType(), type);
     }
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override
     {

@@ -40,6 +40,19 @@ void FillHalves(int index, BYTE* frame)
     }
 }
 
+// Counts the queued calls a window receives.
+class QueuedCallCounter final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::MetaCall ? 1 : 0;
+        return false;
+    }
+};
+
 class VideoMixingRendererTest : public testsupport::ServerEnvironment {
 protected:
     VideoMixingRendererTest()
@@ -173,11 +186,16 @@ TEST_F(VideoMixingRendererTest, TheWindowShowsOnceTheGraphRunsWithTheLatestFrame
     EXPECT_FALSE(window->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
     EXPECT_TRUE(window->windowFlags() & Qt::WindowTitleHint);
 
-    // All frames arrive while the user-interface thread is busy; it then shows the last.
+    // All frames arrive while the user-interface thread is busy; it then shows the last, told
+    // of it by one notice only.
+    QueuedCallCounter notices;
+    window->installEventFilter(&notices);
     RunToTheEnd();
     EXPECT_EQ(FramesDrawn(), 30);
     const QImage shown = PumpUntilPainted(window, {160, 20});
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(notices.count, 1);
+    window->removeEventFilter(&notices);
     std::filesystem::create_directories(TW_PICTURE_FOLDER);
     shown.save(QString(TW_PICTURE_FOLDER) + "/vmr_preview_window.png");
     EXPECT_EQ(shown.pixelColor(160, 20), QColor(0, 29, 255)) << "the picture's top is blue";

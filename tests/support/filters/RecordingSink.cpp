@@ -1,6 +1,7 @@
 #include "tests/support/filters/RecordingSink.h"
 
 #include "tests/support/filters/StingyAllocator.h"
+#include "tests/support/filters/TestVideo.h"
 
 #include <sstream>
 
@@ -33,13 +34,7 @@ public:
 
     HRESULT GetMediaType(int position, CMediaType* type) override
     {
-        const auto& preferred = m_owner->m_options.preferredTypes;
-        if (position < 0)
-            return E_INVALIDARG;
-        if (static_cast<size_t>(position) >= preferred.size())
-            return VFW_S_NO_MORE_ITEMS;
-        *type = preferred[static_cast<size_t>(position)];
-        return S_OK;
+        return OfferedType(position, m_owner->m_options.preferredTypes, type);
     }
 
     HRESULT GetAllocator(IMemAllocator** allocator) override

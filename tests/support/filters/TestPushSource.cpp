@@ -16,15 +16,7 @@ public:
 
     HRESULT CheckMediaType(const CMediaType* type) override { return *type == m_type ? S_OK : S_FALSE; }
 
-    HRESULT GetMediaType(int position, CMediaType* type) override
-    {
-        if (position < 0)
-            return E_INVALIDARG;
-        if (position > 0)
-            return VFW_S_NO_MORE_ITEMS;
-        *type = m_type;
-        return S_OK;
-    }
+    HRESULT GetMediaType(int position, CMediaType* type) override { return OfferedType(position, m_type, type); }
 
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override
     {

@@ -1,5 +1,7 @@
 #include "tests/support/filters/TestVideo.h"
 
+#include "platform/dshow/DshowResults.h"
+
 #include <cstdlib>
 
 namespace testfilters {
@@ -51,6 +53,21 @@ std::vector<BYTE> PatternFrame(int index, LONG width, LONG height)
     std::vector<BYTE> frame(static_cast<size_t>(FrameBytes(width, height)));
     FillPattern(index, width, height, frame.data());
     return frame;
+}
+
+HRESULT OfferedType(int position, std::span<const CMediaType> offered, CMediaType* type)
+{
+    if (position < 0)
+        return E_INVALIDARG;
+    if (static_cast<size_t>(position) >= offered.size())
+        return VFW_S_NO_MORE_ITEMS;
+    *type = offered[static_cast<size_t>(position)];
+    return S_OK;
+}
+
+HRESULT OfferedType(int position, const CMediaType& only, CMediaType* type)
+{
+    return OfferedType(position, std::span(&only, 1), type);
 }
 
 } // namespace testfilters

@@ -4,6 +4,7 @@
 // got and whether any byte moved.
 #include "platform/strmbase/CMediaType.h"
 
+#include <span>
 #include <vector>
 
 namespace testfilters {
@@ -17,5 +18,11 @@ LONG FrameBytes(LONG width, LONG height);
 // (each modulo 256).
 std::vector<BYTE> PatternFrame(int index, LONG width, LONG height);
 void FillPattern(int index, LONG width, LONG height, BYTE* frame);
+
+// A test pin's answer for its preferred type at position: the type offered there,
+// E_INVALIDARG for a negative position, VFW_S_NO_MORE_ITEMS past the end.
+HRESULT OfferedType(int position, std::span<const CMediaType> offered, CMediaType* type);
+// The same for a pin that offers one type only.
+HRESULT OfferedType(int position, const CMediaType& only, CMediaType* type);
 
 } // namespace testfilters

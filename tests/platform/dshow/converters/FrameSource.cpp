@@ -2,6 +2,7 @@
 
 #include "platform/dshow/DshowResults.h"
 #include "platform/strmbase/CSourceStream.h"
+#include "tests/support/filters/TestVideo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,12 +41,7 @@ public:
 
     HRESULT GetMediaType(int position, CMediaType* type) override
     {
-        if (position < 0)
-            return E_INVALIDARG;
-        if (position > 0)
-            return VFW_S_NO_MORE_ITEMS;
-        *type = m_type;
-        return S_OK;
+        return testfilters::OfferedType(position, m_type, type);
     }
 
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override
