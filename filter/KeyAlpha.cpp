@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -160,11 +161,14 @@ KeyAlpha ComputeKeyAlpha(
     if (reddish ? R > G + 40 : B > G + 40)
         return {R, G, B, 1};
 
-    double a = SearchAlpha(StillGreenTest(colour, key, settings.removeGreenSpill, reddish), reddish);
-    Raise(a, reddish ? tR : tB);
-    Raise(a, tG);
+    // The channels' bounds raise the alpha the search finds, so it need not look below them.
+    double floor = -std::numeric_limits<double>::infinity();
+    Raise(floor, reddish ? tR : tB);
+    Raise(floor, tG);
     if (reddish ? B > key.keyBlue : R > key.keyRed)
-        Raise(a, reddish ? tB : tR);
+        Raise(floor, reddish ? tB : tR);
+    const double a
+        = SearchAlpha(StillGreenTest(colour, key, settings.removeGreenSpill, reddish), reddish, floor);
     const double alpha = Clamp(a, reddish ? 0 : 0.001, 1);
 
     // Raise the working colour by what red, then blue, lacks of the key's share.

@@ -21,26 +21,39 @@ KeyAlpha ComputeKeyAlpha(
 
 // The search: lowers a from 1 in steps of 0.2 while stillGreen(a) holds, backs up one coarse
 // step (0.2 reddish, 0.1 bluish), then lowers it in steps of 0.02. The result is the first
-// candidate that no longer looks green, or the first value not above 0. The steps are repeated
-// subtractions, so the candidates are exactly 1, 0.8, 0.6000000000000001, ...
-template <typename StillGreen> double SearchAlpha(const StillGreen& stillGreen, bool reddish)
+// candidate that no longer looks green, or the first value not above 0, raised to floor where
+// floor is above it. The steps are repeated subtractions, so the candidates are exactly 1, 0.8,
+// 0.6000000000000001, ...
+// Only the candidates that can still decide the result are tested: none once every result left
+// lies below floor, and none whose answer is known (a reddish back-up lands exactly on the last
+// coarse candidate that held; the fine search may meet the coarse candidate that failed).
+template <typename StillGreen> double SearchAlpha(const StillGreen& stillGreen, bool reddish, double floor)
 {
+    const double backUp = reddish ? 0.2 : 0.1;
+    double held = 2; // the last coarse candidate that held, 2 while none did
     double a = 1;
-    while (stillGreen(a)) {
+    for (;;) {
+        if (!stillGreen(a))
+            break;
+        held = a;
         a -= 0.2;
         if (a <= 0)
             break;
+        // Whatever follows ends at or below the back-up from here.
+        if (a + backUp < floor)
+            return floor;
     }
+    const double failed = a; // tested and failed, unless the steps went below 0
     if (a != 1)
-        a += reddish ? 0.2 : 0.1;
-    if (a > 0) {
-        while (stillGreen(a)) {
-            a -= 0.02;
-            if (a <= 0)
-                break;
-        }
+        a += backUp;
+    while (a > 0) {
+        if (a < floor)
+            return floor;
+        if (a == failed || (a != held && !stillGreen(a)))
+            break;
+        a -= 0.02;
     }
-    return a;
+    return floor > a ? floor : a;
 }
 
 // The final contrast curve: alphas strictly between 0.01 and 1 are stretched about 0.5 by 1.4,

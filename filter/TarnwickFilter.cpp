@@ -1,8 +1,7 @@
-// The TarnwickFilter in-process server: its class table, the keying filter's registration
-// data and the five exported entry points. Everything else comes from the base classes.
+// The TarnwickFilter in-process server: its class table and the keying filter's registration
+// data. The five exported entry points and everything else come from the base classes.
 #include "filter/CEZrgb24.h"
 #include "filter/CEZrgb24Properties.h"
-#include "platform/strmbase/AMovieDllRegisterServer2.h"
 #include "platform/strmbase/DllEntry.h"
 
 namespace {
@@ -24,28 +23,3 @@ CFactoryTemplate g_Templates[] = {
     {L"Special Effects", &CLSID_KeyingFilterPropertyPage, CEZrgb24Properties::CreateInstance, nullptr, nullptr},
 };
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
-
-TW_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
-{
-    return DllEntryPoint(module, reason, reserved);
-}
-
-TW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
-{
-    return AMovieDllGetClassObject(clsid, riid, ppv);
-}
-
-TW_EXPORT HRESULT DllCanUnloadNow()
-{
-    return AMovieDllCanUnloadNow();
-}
-
-TW_EXPORT HRESULT DllRegisterServer()
-{
-    return AMovieDllRegisterServer2(TRUE);
-}
-
-TW_EXPORT HRESULT DllUnregisterServer()
-{
-    return AMovieDllRegisterServer2(FALSE);
-}

@@ -1,7 +1,13 @@
 #include "filter/KeyAlpha.h"
 
+#include "tests/filter/keying/ReferenceKeyAlpha.h"
+
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -43,7 +49,9 @@ TEST(KeyAlpha, WorkedExamples)
     }
 }
 
-// The candidates of a search in which every candidate still looks green.
+constexpr double kNoFloor = -std::numeric_limits<double>::infinity();
+
+// The candidates a search tests when every candidate still looks green.
 std::vector<double> Candidates(bool reddish, double& result)
 {
     std::vector<double> tested;
@@ -52,7 +60,7 @@ std::vector<double> Candidates(bool reddish, double& result)
             tested.push_back(a);
             return true;
         },
-        reddish);
+        reddish, kNoFloor);
     return tested;
 }
 
@@ -62,18 +70,19 @@ TEST(KeyAlpha, SearchCandidatesAreRepeatedSubtractions)
         1, 0.8, 0.6000000000000001, 0.4000000000000001, 0.20000000000000007, 5.551115123125783e-17};
     double result = 0;
 
-    // Reddish: the back-up of 0.2 gives 5.55e-17, tested once more by the fine search.
-    std::vector<double> expected = coarse;
-    expected.push_back(5.551115123125783e-17);
-    EXPECT_EQ(Candidates(true, result), expected);
+    // Reddish: the back-up of 0.2 lands on 5.55e-17, known to hold, so the fine search goes on
+    // from the step below it, which is below 0.
+    EXPECT_EQ(Candidates(true, result), coarse);
     EXPECT_EQ(result, -0.019999999999999945);
 
     // Bluish: the back-up of 0.1 stays below 0, so no fine candidate is tested.
     EXPECT_EQ(Candidates(false, result), coarse);
     EXPECT_EQ(result, -0.09999999999999995);
 
-    // A first candidate that fails keeps a = 1 through both searches.
-    EXPECT_EQ(SearchAlpha([](double) { return false; }, true), 1.0);
+    // A first candidate that fails keeps a = 1, tested once.
+    int tests = 0;
+    EXPECT_EQ(SearchAlpha([&](double) { return ++tests, false; }, true, kNoFloor), 1.0);
+    EXPECT_EQ(tests, 1);
 }
 
 TEST(KeyAlpha, FineSearchStopsAtTheFirstFailingCandidate)
@@ -83,7 +92,86 @@ TEST(KeyAlpha, FineSearchStopsAtTheFirstFailingCandidate)
     double expected = 0.4000000000000001 + 0.2;
     while (expected >= 0.5)
         expected -= 0.02;
-    EXPECT_EQ(SearchAlpha([](double a) { return a >= 0.5; }, true), expected);
+    EXPECT_EQ(SearchAlpha([](double a) { return a >= 0.5; }, true, kNoFloor), expected);
+}
+
+// Whether a candidate still looks green in one of many made-up patterns, including ones that
+// hold again below a candidate that failed: a fixed pseudo-random answer per candidate and seed.
+bool PatternHolds(double a, uint64_t seed, uint64_t threshold)
+{
+    uint64_t h = (std::bit_cast<uint64_t>(a) ^ seed) * 0x9E3779B97F4A7C15u;
+    h ^= h >> 29;
+    return (h * 0xBF58476D1CE4E5B9u) % 100 < threshold;
+}
+
+// The search with its floor and its skipped candidates against the plain search raised to the
+// floor: the same result to the bit for every pattern and floor, no candidate tested twice, and
+// none that the plain search does not test.
+TEST(KeyAlpha, SearchMatchesThePlainSearchRaisedToTheFloor)
+{
+    int64_t skipped = 0;
+    for (uint64_t seed = 0; seed < 400; ++seed) {
+        const uint64_t threshold = 70 + seed % 30; // how often a candidate holds, in percent
+        for (const bool reddish : {true, false}) {
+            std::vector<double> plainTested;
+            const double plain = PlainSearch(
+                [&](double a) {
+                    plainTested.push_back(a);
+                    return PatternHolds(a, seed, threshold);
+                },
+                reddish);
+            std::vector<double> floors {kNoFloor, 0.0, -0.0, 0.3, 1.0, std::nextafter(0.0, 1.0)};
+            for (const double a : plainTested)
+                floors.insert(floors.end(), {a, std::nextafter(a, 0.0), std::nextafter(a, 2.0)});
+            for (const double floor : floors) {
+                std::vector<double> tested;
+                const double result = SearchAlpha(
+                    [&](double a) {
+                        tested.push_back(a);
+                        return PatternHolds(a, seed, threshold);
+                    },
+                    reddish, floor);
+                const double expected = floor > plain ? floor : plain;
+                ASSERT_EQ(std::bit_cast<uint64_t>(result), std::bit_cast<uint64_t>(expected))
+                    << "seed " << seed << (reddish ? " reddish" : " bluish") << " floor " << floor;
+                std::vector<double> sorted = tested;
+                std::sort(sorted.begin(), sorted.end());
+                ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "seed " << seed;
+                for (const double a : tested)
+                    ASSERT_NE(std::find(plainTested.begin(), plainTested.end(), a), plainTested.end());
+                skipped += int64_t(plainTested.size() - tested.size());
+            }
+        }
+    }
+    EXPECT_GT(skipped, 0);
+}
+
+// Every colour of a grid (in thirds too, as smoothing gives them) under keys and values that
+// reach every rule, the IEEE divisions by zero included (key green 255 with input green 255,
+// removeGreenSpill 100): the same alpha and foreground as the plain formulas, to the bit.
+TEST(KeyAlpha, MatchesThePlainFormulas)
+{
+    const KeyColor keys[] = {kKey, {40.5, 180, 59.1}, {1, 255, 1}, {90, 255, 20}, {120, 130, 125}, {1, 1, 1}};
+    for (const KeyColor& key : keys) {
+        for (const int32_t spill : {0, 35, 100}) {
+            for (const int32_t restoreBlack : {0, 10, 60}) {
+                const KeyingSettings settings = Settings(restoreBlack, spill);
+                for (const double step : {7.0, 23.0 / 3}) {
+                    for (double r = 0; r <= 255; r += step) {
+                        for (double g = 0; g <= 255; g += step) {
+                            for (double b = 0; b <= 255; b += step) {
+                                const KeyAlpha fast = ComputeKeyAlpha(r, g, b, key, settings);
+                                const KeyAlpha plain = ReferenceKeyAlpha(r, g, b, key, settings);
+                                ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0)
+                                    << r << " " << g << " " << b << " key " << key.keyRed << " " << key.keyGreen
+                                    << " " << key.keyBlue << " spill " << spill << " restoreBlack " << restoreBlack;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(KeyAlpha, ContrastCurve)

@@ -1,6 +1,12 @@
 #include "filter/KeyColor.h"
 
+#include "tests/filter/keying/GreenScreenScene.h"
+#include "tests/filter/keying/ReferenceKeyColor.h"
+
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace {
@@ -103,6 +109,46 @@ TEST(KeyColor, BrightnessPassTakesGreenWithoutTheMarginOfTen)
     const KeyColor key = Estimate(Filled(30, 30, {47, 60, 50}), 30, 30);
     const double blue = 60 - 60 * 0.635;
     ExpectKey(key, blue + (60 - blue) * 13 / 60, 60, blue);
+}
+
+void ExpectSameAsReference(const std::vector<uint8_t>& frame, int32_t width, int32_t height)
+{
+    const KeyColor key = Estimate(frame, width, height);
+    const KeyColor plain = ReferenceKeyColor(frame.data(), width, height, width * 3);
+    ASSERT_EQ(std::memcmp(&key, &plain, sizeof key), 0) << width << "x" << height;
+}
+
+// The estimate against the plain passes, to the bit: green-screen scenes, random frames, and
+// small frames of a few colours around the limits of the green tests (green leading by 10, dark
+// greens near 30, greys), where every sample moves the bins.
+TEST(KeyColor, MatchesThePlainPasses)
+{
+    for (const uint32_t seed : {1u, 2u, 3u}) {
+        for (const double subject : {1.0, 0.35}) {
+            const GreenScreenScene scene = MakeGreenScreenScene(331 + seed * 100, 117 + seed * 50, seed, subject);
+            ExpectSameAsReference(scene.frame, scene.width, scene.height);
+        }
+        ExpectSameAsReference(RandomBytes(size_t(250) * 90 * 3, seed), 250, 90);
+    }
+    std::mt19937 random(7);
+    const auto channel = [&](int32_t low, int32_t high) {
+        high = std::clamp(high, 0, 255);
+        return uint8_t(std::uniform_int_distribution<int32_t>(std::min(low, high), high)(random));
+    };
+    for (int32_t frameIndex = 0; frameIndex < 3000; ++frameIndex) {
+        Bgr colours[4];
+        for (Bgr& c : colours) {
+            c.green = channel(frameIndex % 2 ? 25 : 0, 255);
+            const int32_t lead = std::uniform_int_distribution<int32_t>(-5, 25)(random);
+            c.red = channel(0, c.green - lead);
+            c.blue = channel(0, c.green - lead);
+        }
+        std::vector<uint8_t> frame = Filled(40, 40, colours[0]);
+        for (int32_t y = 0; y < 40; y += 10)
+            for (int32_t x = 0; x < 40; x += 10)
+                Put(frame, 40, x, y, colours[std::uniform_int_distribution<int32_t>(0, 3)(random)]);
+        ExpectSameAsReference(frame, 40, 40);
+    }
 }
 
 } // namespace

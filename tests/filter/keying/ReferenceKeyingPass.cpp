@@ -2,7 +2,7 @@
 // the reference that the optimised pass of filter/KeyingPass.cpp must match bit for bit.
 #include "tests/filter/keying/ReferenceKeyingPass.h"
 
-#include "filter/KeyAlpha.h"
+#include "tests/filter/keying/ReferenceKeyAlpha.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +63,7 @@ public:
         } else if (!(s.red < s.green + 40 && s.blue < s.green + 40 && s.red > s.blue && s.green > 80)) {
             return;
         }
-        Blend(x, y, ComputeKeyAlpha(s.red, s.green, s.blue, m_state.key, m_settings));
+        Blend(x, y, ReferenceKeyAlpha(s.red, s.green, s.blue, m_state.key, m_settings));
     }
 
     // Every pixel of the block takes its own background sample.
