@@ -52,8 +52,9 @@ TEST(FrameScalerTest, RowsLieAsTheTargetsStrideSays)
 }
 
 // Every layout and scale against the nearest-pixel rule pixel by pixel: odd widths, padded
-// rows, enlarging (rows repeated) and shrinking, 24 and 32 bits, either row order. The frame
-// ends exactly after its last pixel, so a load past it shows under AddressSanitizer.
+// rows, enlarging (rows repeated) and shrinking, runs of target pixels that share one source
+// load and pixels too far apart for that, 24 and 32 bits, either row order. The frame ends
+// exactly after its last pixel, so a load past it shows under AddressSanitizer.
 TEST(FrameScalerTest, EveryPixelIsTheNearestSourcePixelWhateverTheLayout)
 {
     struct Case {
@@ -67,6 +68,7 @@ TEST(FrameScalerTest, EveryPixelIsTheNearestSourcePixelWhateverTheLayout)
         {{1280, 720, 3840, 3, true}, 1000, 562},
         {{9, 4, 40, 4, false}, 17, 3},
         {{9, 4, 36, 4, true}, 4, 9},
+        {{1283, 3, 3849, 3, true}, 10, 2}, // source pixels too far apart to share a 64-byte load
     };
     for (const Case& c : cases) {
         const vmr::FrameLayout& layout = c.layout;
