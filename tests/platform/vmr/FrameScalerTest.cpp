@@ -54,8 +54,8 @@ TEST(FrameScalerTest, RowsLieAsTheTargetsStrideSays)
 // Every layout and scale against the nearest-pixel rule pixel by pixel: odd widths, padded
 // rows, enlarging (rows repeated) and shrinking, runs of target pixels that share one source
 // load and pixels too far apart for that, 24 and 32 bits, either row order. The frame ends
-// exactly after its last pixel, so a plain load past it shows under AddressSanitizer; the
-// 64-byte loads are masked at each row's end, and a wrong mask shows as a wrong pixel here.
+// exactly after its last pixel, so a plain load past it shows under AddressSanitizer (the
+// 64-byte loads, which it does not see, are masked at each row's end).
 TEST(FrameScalerTest, EveryPixelIsTheNearestSourcePixelWhateverTheLayout)
 {
     struct Case {
