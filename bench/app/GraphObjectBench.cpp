@@ -23,7 +23,7 @@
 #include "platform/com/Text.h"
 #include "platform/convert/ConvertKernels.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "platform/vmr/LatestFrame.h"
+#include "platform/vmr/FrameScaler.h"
 #include "tests/filter/keying/GreenScreenScene.h"
 #include "tests/filter/object/FakeSample.h"
 #include "tests/filter/object/KeyingFilterHarness.h"
@@ -305,20 +305,19 @@ void BM_FramePath(benchmark::State& state)
     state.counters["rest_over_keying"] = (others + preview) / keying;
 }
 
-// The preview renderer's part of a frame on the streaming thread: a bottom-up RGB24 frame
-// handed over to a window of 1000 pixels on its long side.
-void BM_PreviewHandOver(benchmark::State& state)
+// The preview window's part of a frame: a bottom-up RGB24 frame scaled into a window of 1000
+// pixels on its long side.
+void BM_PreviewScale(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const std::vector<uint8_t> frame(size_t(width) * height * 3, 0x5a);
-    vmr::LatestFrame frames;
-    frames.SetTargetSize(1000, height * 1000 / width);
-    vmr::VideoFrame taken;
+    const int windowHeight = height * 1000 / width;
+    std::vector<uint32_t> window(size_t(1000) * windowHeight);
+    vmr::FrameScaler scaler;
     for (auto _ : state) {
-        frames.Publish({width, height, width * 3, 3, true}, frame.data());
-        frames.Take(taken);
-        benchmark::DoNotOptimize(taken.pixels.data());
+        scaler.Scale({width, height, width * 3, 3, true}, frame.data(), window.data(), 1000, windowHeight, 4000);
+        benchmark::DoNotOptimize(window.data());
     }
 }
 
@@ -330,5 +329,5 @@ void Sizes(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_FrameCopy)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PreviewHandOver)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreviewScale)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FramePath)->Apply(Sizes);

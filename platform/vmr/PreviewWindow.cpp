@@ -2,8 +2,9 @@
 
 #include "platform/dshow/VideoWindow.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
-#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace vmr {
@@ -57,32 +58,96 @@ void PreviewWindow::PostFrameWaiting()
 
 void PreviewWindow::TakeWaitingFrame()
 {
-    // Taken even while hidden, so the slot is free for the next notification; the window
-    // paints the frame once it shows.
-    if (m_frames->Take(m_frame))
+    // Taken even while hidden, so the slot is free for the next notice; a hidden window keeps
+    // the picture rather than the frame, which upstream's buffers are better without.
+    if (!m_frames->Take(m_taken))
+        return;
+    if (isVisible())
         update();
+    else
+        KeepTakenFrame();
+}
+
+QImage* PreviewWindow::BackingImage() const
+{
+    QBackingStore* store = backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const bool words = image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied;
+    if (!words || image->devicePixelRatio() != 1.0 || image->width() < width() || image->height() < height())
+        return nullptr;
+    return image;
+}
+
+void PreviewWindow::KeepTakenFrame()
+{
+    if (!m_taken.bytes || width() <= 0 || height() <= 0)
+        return;
+    if (m_picture.size() != size())
+        m_picture = QImage(size(), QImage::Format_RGB32);
+    m_scaler.Scale(m_taken.layout, m_taken.bytes, reinterpret_cast<uint32_t*>(m_picture.bits()), width(), height(),
+        static_cast<size_t>(m_picture.bytesPerLine()));
+    m_taken = {};
+    m_pictureInStore = {};
+}
+
+void PreviewWindow::KeepPictureFromStore()
+{
+    if (m_pictureInStore.isEmpty())
+        return;
+    const QImage* image = BackingImage();
+    if (image && image->width() >= m_pictureInStore.width() && image->height() >= m_pictureInStore.height())
+        m_picture = image->copy(QRect(QPoint(0, 0), m_pictureInStore)).convertToFormat(QImage::Format_RGB32);
+    m_pictureInStore = {};
 }
 
 void PreviewWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (m_frame.pixels.empty()) {
-        painter.fillRect(rect(), Qt::black);
+    QImage* store = BackingImage();
+    const bool intoStore = store && painter.paintEngine() && painter.paintEngine()->paintDevice() == store;
+    if (m_taken.bytes && intoStore && store->isDetached()) {
+        // Straight into the backing store: one pass from the frame to what the desktop shows.
+        painter.end();
+        m_scaler.Scale(m_taken.layout, m_taken.bytes, reinterpret_cast<uint32_t*>(store->bits()), width(), height(),
+            static_cast<size_t>(store->bytesPerLine()));
+        m_taken = {};
+        m_picture = QImage();
+        m_pictureInStore = size();
         return;
     }
-    // Top-down 32-bit pixels, normally of the window's size already: a plain copy.
-    const QImage picture(reinterpret_cast<const uchar*>(m_frame.pixels.data()), m_frame.width, m_frame.height,
-        m_frame.width * 4, QImage::Format_RGB32);
-    if (picture.size() == size())
-        painter.drawImage(0, 0, picture);
-    else
-        painter.drawImage(rect(), picture);
+    KeepTakenFrame();
+    if (!m_picture.isNull()) {
+        if (m_picture.size() == size())
+            painter.drawImage(0, 0, m_picture);
+        else
+            painter.drawImage(rect(), m_picture);
+        return;
+    }
+    if (!m_pictureInStore.isEmpty()) {
+        if (intoStore)
+            return; // it is there already
+        // Painted elsewhere (a grab): the picture is taken from the backing store.
+        if (store) {
+            painter.drawImage(QPoint(0, 0), *store, QRect(QPoint(0, 0), m_pictureInStore));
+            return;
+        }
+    }
+    painter.fillRect(rect(), Qt::black);
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent* event)
 {
-    m_frames->SetTargetSize(width(), height());
+    KeepPictureFromStore();
     QWidget::resizeEvent(event);
+}
+
+void PreviewWindow::hideEvent(QHideEvent* event)
+{
+    KeepPictureFromStore();
+    QWidget::hideEvent(event);
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event)

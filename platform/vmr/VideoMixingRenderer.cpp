@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <new>
+#include <vector>
 
 namespace vmr {
 
@@ -126,12 +127,24 @@ HRESULT VideoMixingRenderer::get_FramesDrawn(int* frames)
     return S_OK;
 }
 
-void VideoMixingRenderer::Render(const FrameLayout& layout, const uint8_t* bytes)
+void VideoMixingRenderer::Render(const FrameLayout& layout, const uint8_t* bytes, IMediaSample* sample)
 {
     ++m_framesDrawn;
+    if (!m_frameReader || !bytes)
+        return;
+    HeldFrame frame {layout, bytes, nullptr};
+    if (sample) {
+        sample->AddRef();
+        frame.keeper = std::shared_ptr<IMediaSample>(sample, [](IMediaSample* kept) { kept->Release(); });
+    } else {
+        const size_t size = static_cast<size_t>(layout.stride) * static_cast<size_t>(layout.height);
+        auto copy = std::make_shared<std::vector<uint8_t>>(bytes, bytes + size);
+        frame.bytes = copy->data();
+        frame.keeper = std::move(copy);
+    }
     // The window is told only when the slot was empty: it has not yet taken the frame that
     // this one replaces, so a notice is on its way already.
-    if (m_frameReader && bytes && m_frames->Publish(layout, bytes))
+    if (m_frames->Publish(std::move(frame)))
         m_frameReader->PostFrameWaiting();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The preview renderer (CLSID_VideoMixingRenderer9): one input pin "VMR Input0" taking
 // uncompressed RGB24 or RGB32 video, and a window of its own controlled through IVideoWindow.
-// Frames reach the window on the user-interface thread, latest only; no widget is touched from
-// a streaming thread, and a streaming thread posts nothing to the user-interface thread. Without a Qt widget application on the creating thread (tests, tools)
-// the renderer has no window: it connects, runs and counts its frames all the same.
+// Frames reach the window on the user-interface thread, latest only, as they were received: the
+// window scales each straight into what it shows. No widget is touched from a streaming thread,
+// which posts the window at most one notice at a time and never waits for it. Without a Qt
+// widget application on the creating thread (tests, tools) the renderer has no window: it
+// connects, runs and counts its frames all the same.
 #include "platform/dshow/VideoWindow.h"
 #include "platform/strmbase/CBaseFilter.h"
 #include "platform/vmr/LatestFrame.h"
@@ -43,8 +45,9 @@ public:
     HRESULT get_FramesDrawn(int* frames) override;
 
     // One frame from the input pin: layout.stride x layout.height bytes, or NULL for a sample
-    // too short to show, which is only counted. [streaming thread]
-    void Render(const FrameLayout& layout, const uint8_t* bytes);
+    // too short to show, which is only counted. The window reads the bytes later: when sample is
+    // given they are its own and it is kept meanwhile, else they are copied. [streaming thread]
+    void Render(const FrameLayout& layout, const uint8_t* bytes, IMediaSample* sample);
 
 private:
     VideoMixingRenderer(IUnknown* outer, HRESULT* hr);

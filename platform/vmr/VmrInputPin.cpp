@@ -49,6 +49,27 @@ HRESULT VmrInputPin::SetMediaType(const CMediaType* type)
     return CBaseInputPin::SetMediaType(type);
 }
 
+namespace {
+
+constexpr LONG kBuffersToKeepSamples = 3;
+
+} // namespace
+
+HRESULT VmrInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props)
+{
+    if (!props)
+        return E_POINTER;
+    props->cBuffers = kBuffersToKeepSamples;
+    return S_OK;
+}
+
+HRESULT VmrInputPin::Active()
+{
+    ALLOCATOR_PROPERTIES props {};
+    m_keepSamples = m_allocator && SUCCEEDED(m_allocator->GetProperties(&props)) && props.cBuffers >= kBuffersToKeepSamples;
+    return CBaseInputPin::Active();
+}
+
 HRESULT VmrInputPin::Receive(IMediaSample* sample)
 {
     const HRESULT hr = CBaseInputPin::Receive(sample);
@@ -65,9 +86,9 @@ HRESULT VmrInputPin::Receive(IMediaSample* sample)
     const size_t needed = static_cast<size_t>(m_layout.stride) * static_cast<size_t>(m_layout.height);
     // A short sample is counted but not shown.
     if (FAILED(sample->GetPointer(&bytes)) || !bytes || length < 0 || static_cast<size_t>(length) < needed)
-        m_renderer->Render(m_layout, nullptr);
+        m_renderer->Render(m_layout, nullptr, nullptr);
     else
-        m_renderer->Render(m_layout, bytes);
+        m_renderer->Render(m_layout, bytes, m_keepSamples ? sample : nullptr);
     return S_OK;
 }
 

@@ -20,11 +20,19 @@ public:
     // [control thread]
     HRESULT CheckMediaType(const CMediaType* type) override;
     HRESULT SetMediaType(const CMediaType* type) override;
+    // Three buffers: the renderer may keep two samples (one waiting for the window, one being
+    // painted) and upstream fills a third. [control thread]
+    HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) override;
+    // Decides, as streaming starts, whether samples are kept for the window or copied: kept only
+    // when upstream's allocator has the three buffers, so it never waits for the window.
+    // [control thread]
+    HRESULT Active() override;
     // [streaming thread]
     HRESULT Receive(IMediaSample* sample) override;
 
 private:
     VideoMixingRenderer* m_renderer;
+    bool m_keepSamples = false; // set by Active, before upstream's thread starts
     // Set when connecting, before the upstream thread starts; then read and, when a sample
     // changes the type, rewritten by that thread alone.
     FrameLayout m_layout;

@@ -76,8 +76,9 @@ protected:
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
     }
 
-    // Push source -> renderer in a graph, connected, not yet run.
-    void Build(int frames)
+    // Push source -> renderer in a graph, connected, not yet run; the source's allocator has
+    // buffers buffers.
+    void Build(int frames, LONG buffers = 2)
     {
         HRESULT hr = S_OK;
         CUnknown* renderer = vmr::VideoMixingRenderer::CreateInstance(nullptr, &hr);
@@ -88,6 +89,7 @@ protected:
         options.height = kHeight;
         options.frameCount = frames;
         options.fill = FillHalves;
+        options.buffers = buffers;
         m_source = TestPushSource::Create(options);
         ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
         ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source"), S_OK);
@@ -166,47 +168,73 @@ TEST_F(VideoMixingRendererTest, ThePinTakesUncompressedRgbVideoOnly)
 TEST_F(VideoMixingRendererTest, TheWindowShowsOnceTheGraphRunsWithTheLatestFrameScaledIntoIt)
 {
     StartApplication();
-    Build(30);
-    const auto control = m_graph.As<IVideoWindow>();
-    ASSERT_TRUE(control);
-    EXPECT_EQ(control->SetWindowPosition(10, 20, 320, 200), S_OK);
-    EXPECT_EQ(control->SetWindowPosition(0, 0, 0, 200), E_INVALIDARG);
-    BSTR caption = SysAllocString(L"Preview Window");
-    EXPECT_EQ(control->put_Caption(caption), S_OK);
-    SysFreeString(caption);
-    EXPECT_EQ(control->put_WindowStyle(static_cast<LONG>(0x90C000C0u)), S_OK);
-    EXPECT_EQ(control->put_Owner(0), S_OK);
+    // Two buffers upstream: the renderer copies each frame for the window. Three: it keeps the
+    // sample itself until the window has painted it, and upstream still never waits.
+    for (const LONG buffers : {2, 3}) {
+        SCOPED_TRACE(buffers);
+        Build(30, buffers);
+        auto control = m_graph.As<IVideoWindow>();
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->SetWindowPosition(10, 20, 320, 200), S_OK);
+        EXPECT_EQ(control->SetWindowPosition(0, 0, 0, 200), E_INVALIDARG);
+        BSTR caption = SysAllocString(L"Preview Window");
+        EXPECT_EQ(control->put_Caption(caption), S_OK);
+        SysFreeString(caption);
+        EXPECT_EQ(control->put_WindowStyle(static_cast<LONG>(0x90C000C0u)), S_OK);
+        EXPECT_EQ(control->put_Owner(0), S_OK);
 
-    QWidget* window = PreviewWindow();
-    ASSERT_TRUE(window);
-    EXPECT_FALSE(window->isVisible()) << "nothing shows before the graph runs";
-    EXPECT_EQ(window->windowTitle(), "Preview Window");
-    EXPECT_EQ(window->size(), QSize(320, 200));
-    EXPECT_EQ(window->pos(), QPoint(10, 20));
-    EXPECT_FALSE(window->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
-    EXPECT_TRUE(window->windowFlags() & Qt::WindowTitleHint);
+        QWidget* window = PreviewWindow();
+        ASSERT_TRUE(window);
+        EXPECT_FALSE(window->isVisible()) << "nothing shows before the graph runs";
+        EXPECT_EQ(window->windowTitle(), "Preview Window");
+        EXPECT_EQ(window->size(), QSize(320, 200));
+        EXPECT_EQ(window->pos(), QPoint(10, 20));
+        EXPECT_FALSE(window->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowTitleHint);
 
-    // All frames arrive while the user-interface thread is busy; it then shows the last, told
-    // of it by one notice only.
-    QueuedCallCounter notices;
-    window->installEventFilter(&notices);
-    RunToTheEnd();
-    EXPECT_EQ(FramesDrawn(), 30);
-    const QImage shown = PumpUntilPainted(window, {160, 20});
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(notices.count, 1);
-    window->removeEventFilter(&notices);
-    std::filesystem::create_directories(TW_PICTURE_FOLDER);
-    shown.save(QString(TW_PICTURE_FOLDER) + "/vmr_preview_window.png");
-    EXPECT_EQ(shown.pixelColor(160, 20), QColor(0, 29, 255)) << "the picture's top is blue";
-    EXPECT_EQ(shown.pixelColor(160, 180), QColor(255, 29, 0)) << "its bottom red";
+        // All frames arrive while the user-interface thread is busy; it then shows the last, told
+        // of it by one notice only.
+        QueuedCallCounter notices;
+        window->installEventFilter(&notices);
+        RunToTheEnd();
+        EXPECT_EQ(FramesDrawn(), 30);
+        const QImage shown = PumpUntilPainted(window, {160, 20});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(notices.count, 1);
+        window->removeEventFilter(&notices);
+        std::filesystem::create_directories(TW_PICTURE_FOLDER);
+        shown.save(QString(TW_PICTURE_FOLDER) + "/vmr_preview_window.png");
+        EXPECT_EQ(shown.pixelColor(160, 20), QColor(0, 29, 255)) << "the picture's top is blue";
+        EXPECT_EQ(shown.pixelColor(160, 180), QColor(255, 29, 0)) << "its bottom red";
 
-    // Without a system menu the window cannot be closed by the user.
-    QCloseEvent close;
-    QCoreApplication::sendEvent(window, &close);
-    EXPECT_FALSE(close.isAccepted());
-    EXPECT_EQ(control->put_Visible(OAFALSE), S_OK);
-    EXPECT_FALSE(window->isVisible());
+        // With no newer frame, the picture stays through a resize and through hiding and
+        // showing again.
+        EXPECT_EQ(control->SetWindowPosition(10, 20, 160, 100), S_OK);
+        QCoreApplication::processEvents();
+        QImage again = window->grab().toImage();
+        EXPECT_EQ(again.pixelColor(80, 10), QColor(0, 29, 255));
+        EXPECT_EQ(again.pixelColor(80, 90), QColor(255, 29, 0));
+        EXPECT_EQ(control->put_Visible(OAFALSE), S_OK);
+        EXPECT_EQ(control->put_Visible(OATRUE), S_OK);
+        QCoreApplication::processEvents();
+        again = window->grab().toImage();
+        EXPECT_EQ(again.pixelColor(80, 10), QColor(0, 29, 255));
+        EXPECT_EQ(again.pixelColor(80, 90), QColor(255, 29, 0));
+
+        // Without a system menu the window cannot be closed by the user.
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window, &close);
+        EXPECT_FALSE(close.isAccepted());
+        EXPECT_EQ(control->put_Visible(OAFALSE), S_OK);
+        EXPECT_FALSE(window->isVisible());
+
+        m_graph.As<IMediaControl>()->Stop();
+        control.Reset();
+        m_graph.Reset();
+        m_source.Reset();
+        m_renderer.Reset();
+        ASSERT_EQ(PreviewWindow(), nullptr) << "the window goes with its renderer";
+    }
 }
 
 TEST_F(VideoMixingRendererTest, ARendererReleasedWithoutRunningShowsNothingAndLeavesNoWindow)
