@@ -66,14 +66,16 @@ const fs::path& Root()
     return root;
 }
 
+// The application lives until the process ends: destroyed among the exit handlers, after the
+// libraries' own statics, it crashes in the web engine's teardown.
 QApplication& Application()
 {
     static int argc = 1;
     static char name[] = "graph_object_bench";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication application(argc, argv);
-    return application;
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
 }
 
 struct ThreadTime {
