@@ -323,7 +323,7 @@ TEST_F(VirtualCameraTest, RepeatsTheLastPictureWhenNoneIsNewerAndAfterItsWriterL
         ASSERT_EQ(sample.bytes, m_picture);
 }
 
-TEST_F(VirtualCameraTest, ASampleKeptDownstreamKeepsItsFrameWholeAndTheNextIsCopied)
+TEST_F(VirtualCameraTest, WhileASampleIsKeptDownstreamTheNextIsCopiedAndSamplesFlowAgainOnceItIsReleased)
 {
     testfilters::RecordingSinkOptions options;
     options.holdSamples = true;
