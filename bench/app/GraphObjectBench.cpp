@@ -96,11 +96,11 @@ std::map<pid_t, ThreadTime> ThreadTimes()
     return times;
 }
 
-// CPU seconds of the calling thread, or of the whole process (every thread a filter uses).
-double CpuSeconds(clockid_t clock)
+// CPU seconds of the calling thread.
+double ThreadCpuSeconds()
 {
     timespec now {};
-    clock_gettime(clock, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
@@ -117,12 +117,12 @@ double CameraMicroseconds(int width, int height)
     std::vector<uint8_t> bgr(size_t(width) * height * 3);
     std::vector<uint8_t> yuy2(size_t(width) * height * 2);
     constexpr int kFrames = 20;
-    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double start = ThreadCpuSeconds();
     for (int i = 0; i < kFrames; ++i) {
         picture.Render(neutral, bgr.data());
         benchmark::DoNotOptimize(encoder.Encode(bgr.data(), yuy2.data(), yuy2.size()));
     }
-    return (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) * 1e6 / kFrames;
+    return (ThreadCpuSeconds() - start) * 1e6 / kFrames;
 }
 
 // Microseconds per frame of the converter's YUY2 kernel.
@@ -132,10 +132,10 @@ double ConverterMicroseconds(int width, int height)
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
     const platform::SourceFrame source {yuy2.data(), yuy2.size(), width, height, 0};
     constexpr int kFrames = 50;
-    const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double start = ThreadCpuSeconds();
     for (int i = 0; i < kFrames; ++i)
         platform::Yuy2ToRgb24(source, rgb.data(), rgb.size());
-    return (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) * 1e6 / kFrames;
+    return (ThreadCpuSeconds() - start) * 1e6 / kFrames;
 }
 
 // Microseconds per frame of the kit's renderer taking a frame of its output size, in a state
@@ -150,10 +150,10 @@ double KitRendererMicroseconds(int width, int height)
     renderer->Run(0);
     const std::vector<uint8_t> frame(size_t(width) * height * 3, 0x40);
     constexpr int kFrames = 50;
-    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double start = ThreadCpuSeconds();
     for (int i = 0; i < kFrames; ++i)
         renderer->RenderFrame(frame.data(), width, height);
-    const double spent = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    const double spent = ThreadCpuSeconds() - start;
     renderer->Stop();
     renderer->NonDelegatingRelease();
     return spent * 1e6 / kFrames;
@@ -174,16 +174,18 @@ double KeyingMicroseconds(int width, int height, const CSettings& s)
         s.iClipRight, 0);
     SysFreeString(path);
     SysFreeString(text);
-    filtertest::FakeSample sample(scene.frame);
-    harness.Filter().ProcessFrame(&sample);
+    // The filter's whole frame work as the graph runs it: the copy into the output sample and
+    // the keying of the copy. The filter runs on its streaming thread alone: that thread's
+    // time counts, not other threads of the process.
+    filtertest::FakeSample input(scene.frame);
+    filtertest::FakeSample output(scene.frame);
+    harness.Filter().Transform(&input, &output);
     constexpr int kFrames = 30;
     double total = 0;
     for (int i = 0; i < kFrames; ++i) {
-        std::memcpy(sample.buffer.data(), scene.frame.data(), scene.frame.size());
-        // The keying may spread its rows over threads of its own: the process's time counts them.
-        const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        harness.Filter().ProcessFrame(&sample);
-        total += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
+        const double start = ThreadCpuSeconds();
+        harness.Filter().Transform(&input, &output);
+        total += ThreadCpuSeconds() - start;
     }
     return total * 1e6 / kFrames;
 }
