@@ -48,6 +48,11 @@ bool HasPermutes()
 
 } // namespace
 
+FrameScaler::FrameScaler(Kernel kernel)
+    : m_permutes(kernel == Kernel::Best && HasPermutes())
+{
+}
+
 void FrameScaler::Prepare(const FrameLayout& layout, int width)
 {
     const int pixelBytes = layout.bytesPerPixel;
@@ -64,7 +69,7 @@ void FrameScaler::Prepare(const FrameLayout& layout, int width)
             m_wordColumns = x + 1;
     }
     m_runs.clear();
-    for (int x = 0; HasPermutes() && x < width;) {
+    for (int x = 0; m_permutes && x < width;) {
         ColumnRun run {static_cast<int32_t>(m_columns[static_cast<size_t>(x)]), 0, {}};
         while (x < width && run.count < 16 && m_columns[static_cast<size_t>(x)] + 3 <= static_cast<size_t>(run.first) + 64) {
             const auto at = static_cast<uint8_t>(m_columns[static_cast<size_t>(x)] - static_cast<size_t>(run.first));

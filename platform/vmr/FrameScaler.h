@@ -15,6 +15,11 @@ namespace vmr {
 
 class FrameScaler {
 public:
+    // Best: the permutes where the processor has them, else plain loads; Plain: plain loads
+    // everywhere, so tests check both on any processor.
+    enum class Kernel { Best, Plain };
+    explicit FrameScaler(Kernel kernel = Kernel::Best);
+
     // bytes hold layout.stride x layout.height bytes; target holds height rows of width pixels,
     // targetStride bytes apart. Sizes positive. [one thread at a time]
     void Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_t* target, int width, int height,
@@ -33,6 +38,7 @@ private:
     // Source byte offset of each target column, for the last source and target widths.
     std::vector<size_t> m_columns;
     std::vector<ColumnRun> m_runs; // empty without the permutes
+    bool m_permutes;
     int m_columnsFrom = 0;
     int m_columnsTo = 0;
     int m_columnsPixelBytes = 0;

@@ -51,11 +51,12 @@ TEST(FrameScalerTest, RowsLieAsTheTargetsStrideSays)
                           0xFF0000FFu, 0xFF00FF00u, 0xFF00FF00u, 7}));
 }
 
-// Every layout and scale against the nearest-pixel rule pixel by pixel: odd widths, padded
-// rows, enlarging (rows repeated) and shrinking, runs of target pixels that share one source
-// load and pixels too far apart for that, 24 and 32 bits, either row order. The frame ends
-// exactly after its last pixel, so a plain load past it shows under AddressSanitizer (the
-// 64-byte loads, which it does not see, are masked at each row's end).
+// Every layout and scale against the nearest-pixel rule pixel by pixel, with the permutes
+// where the processor has them and with plain loads: odd widths, padded rows, enlarging (rows
+// repeated) and shrinking, runs of target pixels that share one source load and pixels too far
+// apart for that, 24 and 32 bits, either row order. The frame ends exactly after its last
+// pixel, so a plain load past it shows under AddressSanitizer (the 64-byte loads, which it does
+// not see, are masked at each row's end).
 TEST(FrameScalerTest, EveryPixelIsTheNearestSourcePixelWhateverTheLayout)
 {
     struct Case {
@@ -77,19 +78,21 @@ TEST(FrameScalerTest, EveryPixelIsTheNearestSourcePixelWhateverTheLayout)
             static_cast<size_t>(layout.stride) * (layout.height - 1) + static_cast<size_t>(layout.width) * layout.bytesPerPixel);
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<uint8_t>(i * 37 + i / 7);
-        std::vector<uint32_t> taken(static_cast<size_t>(c.targetWidth) * c.targetHeight);
-        FrameScaler().Scale(layout, bytes.data(), taken.data(), c.targetWidth, c.targetHeight,
-            static_cast<size_t>(c.targetWidth) * sizeof(uint32_t));
-        for (int y = 0; y < c.targetHeight; ++y) {
-            const int sourceY = y * layout.height / c.targetHeight;
-            const int memoryRow = layout.bottomUp ? layout.height - 1 - sourceY : sourceY;
-            for (int x = 0; x < c.targetWidth; ++x) {
-                const uint8_t* pixel = &bytes[static_cast<size_t>(memoryRow) * layout.stride
-                    + static_cast<size_t>(x * layout.width / c.targetWidth) * layout.bytesPerPixel];
-                const uint32_t expected = 0xFF000000u | uint32_t {pixel[2]} << 16 | uint32_t {pixel[1]} << 8 | pixel[0];
-                ASSERT_EQ(taken[static_cast<size_t>(y) * c.targetWidth + x], expected)
-                    << layout.width << "x" << layout.height << " to " << c.targetWidth << "x" << c.targetHeight
-                    << " at " << x << "," << y;
+        for (const FrameScaler::Kernel kernel : {FrameScaler::Kernel::Best, FrameScaler::Kernel::Plain}) {
+            std::vector<uint32_t> taken(static_cast<size_t>(c.targetWidth) * c.targetHeight);
+            FrameScaler(kernel).Scale(layout, bytes.data(), taken.data(), c.targetWidth, c.targetHeight,
+                static_cast<size_t>(c.targetWidth) * sizeof(uint32_t));
+            for (int y = 0; y < c.targetHeight; ++y) {
+                const int sourceY = y * layout.height / c.targetHeight;
+                const int memoryRow = layout.bottomUp ? layout.height - 1 - sourceY : sourceY;
+                for (int x = 0; x < c.targetWidth; ++x) {
+                    const uint8_t* pixel = &bytes[static_cast<size_t>(memoryRow) * layout.stride
+                        + static_cast<size_t>(x * layout.width / c.targetWidth) * layout.bytesPerPixel];
+                    const uint32_t expected = 0xFF000000u | uint32_t {pixel[2]} << 16 | uint32_t {pixel[1]} << 8 | pixel[0];
+                    ASSERT_EQ(taken[static_cast<size_t>(y) * c.targetWidth + x], expected)
+                        << layout.width << "x" << layout.height << " to " << c.targetWidth << "x" << c.targetHeight
+                        << " at " << x << "," << y << (kernel == FrameScaler::Kernel::Plain ? " (plain)" : "");
+                }
             }
         }
     }
