@@ -1,5 +1,5 @@
 #pragma once
-// The plain key alpha that ComputeKeyAlpha is checked against.
+// The key alpha with the plain search, that ComputeKeyAlpha is checked against.
 #include "filter/KeyAlpha.h"
 
 // Same contract as ComputeKeyAlpha.
