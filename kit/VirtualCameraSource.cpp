@@ -9,7 +9,7 @@
 #include "kit/PictureType.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/Variant.h"
-#include "platform/strmbase/CMemAllocator.h"
+#include "platform/strmbase/CMediaSample.h"
 #include "platform/strmbase/CSourceStream.h"
 
 #include <algorithm>
@@ -52,25 +52,7 @@ public:
     // channel's frame itself (FillBuffer), which no one may write. [control thread]
     HRESULT DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator) override
     {
-        if (!pin || !allocator)
-            return E_POINTER;
-        *allocator = nullptr;
-        HRESULT hr = S_OK;
-        CUnknown* created = CMemAllocator::CreateInstance(nullptr, &hr);
-        if (!created)
-            return E_OUTOFMEMORY;
-        ComPtr<IMemAllocator> ours;
-        created->NonDelegatingQueryInterface(IID_IMemAllocator, ours.ReceiveVoid());
-        ALLOCATOR_PROPERTIES props {};
-        pin->GetAllocatorRequirements(&props);
-        props.cbAlign = std::max<LONG>(props.cbAlign, 1);
-        hr = DecideBufferSize(ours.Get(), &props);
-        if (SUCCEEDED(hr))
-            hr = pin->NotifyAllocator(ours.Get(), TRUE);
-        if (FAILED(hr))
-            return hr;
-        *allocator = ours.Detach();
-        return S_OK;
+        return DecideOwnAllocator(pin, allocator, TRUE);
     }
 
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override

@@ -25,7 +25,7 @@ HRESULT CBaseOutputPin::CompleteConnect(IPin*)
     return DecideAllocator(m_inputPin.Get(), m_allocator.Receive());
 }
 
-HRESULT CBaseOutputPin::TryAllocator(IMemInputPin* pin, IMemAllocator* allocator)
+HRESULT CBaseOutputPin::TryAllocator(IMemInputPin* pin, IMemAllocator* allocator, BOOL readOnly)
 {
     ALLOCATOR_PROPERTIES props {};
     pin->GetAllocatorRequirements(&props);
@@ -33,7 +33,7 @@ HRESULT CBaseOutputPin::TryAllocator(IMemInputPin* pin, IMemAllocator* allocator
         props.cbAlign = 1;
     HRESULT hr = DecideBufferSize(allocator, &props);
     if (SUCCEEDED(hr))
-        hr = pin->NotifyAllocator(allocator, FALSE);
+        hr = pin->NotifyAllocator(allocator, readOnly);
     return hr;
 }
 
@@ -44,20 +44,28 @@ HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** alloc
     *allocator = nullptr;
     ComPtr<IMemAllocator> candidate;
     if (SUCCEEDED(pin->GetAllocator(candidate.Receive())) && candidate
-        && SUCCEEDED(TryAllocator(pin, candidate.Get()))) {
+        && SUCCEEDED(TryAllocator(pin, candidate.Get(), FALSE))) {
         *allocator = candidate.Detach();
         return S_OK;
     }
+    return DecideOwnAllocator(pin, allocator, FALSE);
+}
+
+HRESULT CBaseOutputPin::DecideOwnAllocator(IMemInputPin* pin, IMemAllocator** allocator, BOOL readOnly)
+{
+    if (!pin || !allocator)
+        return E_POINTER;
+    *allocator = nullptr;
     HRESULT hr = S_OK;
-    CUnknown* ours = CMemAllocator::CreateInstance(nullptr, &hr);
-    if (!ours)
+    CUnknown* created = CMemAllocator::CreateInstance(nullptr, &hr);
+    if (!created)
         return E_OUTOFMEMORY;
-    candidate.Reset();
-    ours->NonDelegatingQueryInterface(IID_IMemAllocator, candidate.ReceiveVoid());
-    hr = TryAllocator(pin, candidate.Get());
+    ComPtr<IMemAllocator> ours;
+    created->NonDelegatingQueryInterface(IID_IMemAllocator, ours.ReceiveVoid());
+    hr = TryAllocator(pin, ours.Get(), readOnly);
     if (FAILED(hr))
         return hr;
-    *allocator = candidate.Detach();
+    *allocator = ours.Detach();
     return S_OK;
 }
 

@@ -42,9 +42,13 @@ public:
     IMemAllocator* Allocator() const { return m_allocator.Get(); }
 
 protected:
+    // A CMemAllocator of ours, sized by DecideBufferSize and offered to pin; readOnly tells pin
+    // it may not write the samples. [control thread]
+    HRESULT DecideOwnAllocator(IMemInputPin* pin, IMemAllocator** allocator, BOOL readOnly);
+
     ComPtr<IMemAllocator> m_allocator;
     ComPtr<IMemInputPin> m_inputPin;
 
 private:
-    HRESULT TryAllocator(IMemInputPin* pin, IMemAllocator* allocator);
+    HRESULT TryAllocator(IMemInputPin* pin, IMemAllocator* allocator, BOOL readOnly);
 };
