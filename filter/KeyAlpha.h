@@ -5,6 +5,9 @@
 #include "filter/KeyColor.h"
 #include "filter/KeyingSettings.h"
 
+#include <initializer_list>
+#include <limits>
+
 // The un-mixed foreground (each channel 0..255) and its alpha (0..1, 1 = foreground).
 struct KeyAlpha {
     double red;
@@ -18,6 +21,12 @@ struct KeyAlpha {
 // Streaming thread (CEZrgb24::ComputeKeyAlpha).
 KeyAlpha ComputeKeyAlpha(
     double red, double green, double blue, const KeyColor& key, const KeyingSettings& settings);
+
+// Best: the processor's best kernel (AVX2 where it has it); Plain: the plain arithmetic, one
+// value at a time. Test hook, so both kernels are checked on one machine; not for use while
+// frames are being keyed.
+enum class KeyAlphaKernel { Best, Plain };
+void UseKeyAlphaKernel(KeyAlphaKernel kernel);
 
 // The search: lowers a from 1 in steps of 0.2 while stillGreen(a) holds, backs up one coarse
 // step (0.2 reddish, 0.1 bluish), then lowers it in steps of 0.02. The result is the first
@@ -54,6 +63,19 @@ template <typename StillGreen> double SearchAlpha(const StillGreen& stillGreen, 
         a -= 0.02;
     }
     return floor > a ? floor : a;
+}
+
+// The floor SearchAlpha is given: the bounds that raise the alpha it finds, the leading
+// channel's, the green's, and the other channel's where otherAboveKey, so it need not look below
+// them. A bound that is not a number (0 / 0 at key green 255) raises nothing.
+inline double SearchFloor(double leading, double green, bool otherAboveKey, double other)
+{
+    double floor = -std::numeric_limits<double>::infinity();
+    for (const double bound : {leading, green, otherAboveKey ? other : floor}) {
+        if (bound > floor)
+            floor = bound;
+    }
+    return floor;
 }
 
 // The final contrast curve: alphas strictly between 0.01 and 1 are stretched about 0.5 by 1.4,

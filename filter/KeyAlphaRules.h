@@ -1,8 +1,10 @@
 #pragma once
 // The key alpha's rules with the still-green search left to the includer: the keying filter
 // gives the search that skips what cannot change its result, the tests the plain search, and
-// both share every other rule. Everything here is internal to the file that includes it, so
-// the keying filter's own copy is compiled and inlined as if written in place.
+// both share every other rule. The arithmetic that dominates the cost (the bounds and distances
+// of a colour, the un-mixing) can be given too: a vector kernel gives the same operations on
+// several values at once. Everything here is internal to the file that includes it, so each
+// copy is compiled and inlined as if written in place.
 #include "filter/KeyAlpha.h"
 
 #include <algorithm>
@@ -23,14 +25,6 @@ double Clamp(double value, double low, double high)
     return std::min(std::max(value, low), high);
 }
 
-// A bound that is not a number (0 / 0 when the input green and the key green are both 255)
-// leaves a unchanged.
-void Raise(double& a, double bound)
-{
-    if (bound > a)
-        a = bound;
-}
-
 // Alpha below which the channel would need a foreground below 0 or above 255.
 double ScaledBound(double channel, double keyChannel)
 {
@@ -48,37 +42,70 @@ double ScaledKeyDistance(const Rgb& c, const KeyColor& key, double channel, doub
     return std::sqrt(dr * dr + dg * dg + db * db);
 }
 
+// What the rules read of a colour besides its channels.
+struct ColourMeasures {
+    double tR, tG, tB; // per channel, the alpha below which its foreground would leave 0..255
+    double D; // distance to the key, the green's scaled distance plus the others' weighted
+    double colourfulness;
+};
+
+// The rules' arithmetic written plainly, one value at a time.
+struct PlainArithmetic {
+    static ColourMeasures Measures(const Rgb& c, const KeyColor& key)
+    {
+        const double dR = ScaledKeyDistance(c, key, c.red, key.keyRed);
+        const double dG = ScaledKeyDistance(c, key, c.green, key.keyGreen);
+        const double dB = ScaledKeyDistance(c, key, c.blue, key.keyBlue);
+        return {ScaledBound(c.red, key.keyRed),
+            c.green < key.keyGreen ? 1 - c.green / key.keyGreen : (c.green - key.keyGreen) / (255 - key.keyGreen),
+            ScaledBound(c.blue, key.keyBlue), dG + dR * key.keyRed / key.keyGreen + dB * key.keyBlue / key.keyGreen,
+            std::sqrt((c.red - c.green) * (c.red - c.green) + (c.green - c.blue) * (c.green - c.blue))};
+    }
+
+    // The foreground of the working colour at alpha, each channel at least 0.
+    static Rgb Unmix(const Rgb& working, double alpha, const KeyColor& key)
+    {
+        return {std::max((working.red - (1 - alpha) * key.keyRed) / alpha, 0.0),
+            std::max((working.green - (1 - alpha) * key.keyGreen) / alpha, 0.0),
+            std::max((working.blue - (1 - alpha) * key.keyBlue) / alpha, 0.0)};
+    }
+};
+
 // The still-green test on the foreground that alpha candidate a yields. With removeGreenSpill
 // 100 the red-blue line divides by zero; a comparison with a value that is not a number counts
 // as satisfied, hence the negated <=.
-class StillGreenTest {
-public:
+struct StillGreenTest {
     StillGreenTest(const Rgb& working, const KeyColor& key, int32_t removeGreenSpill, bool reddish)
-        : m_working(working)
-        , m_key(key)
-        , m_spill2(2.0 * removeGreenSpill)
-        , m_reddish(reddish)
+        : working(working)
+        , key(key)
+        , spill2(2.0 * removeGreenSpill)
+        , reddish(reddish)
     {
     }
 
     bool operator()(double a) const
     {
-        const double fr = Clamp((m_working.red - m_key.keyRed * (1 - a)) / a, 0, 255);
-        const double fg = Clamp((m_working.green - m_key.keyGreen * (1 - a)) / a, 0, 255);
-        const double fb = Clamp((m_working.blue - m_key.keyBlue * (1 - a)) / a, 0, 255);
-        if (m_reddish) {
-            return (fg >= 5 || fr >= 5) && fg >= fr - 40 + m_spill2 - 100 && fg >= m_spill2 + 20 + fb - 100
-                && (!(fg <= fb + (fr - fb) * 50 / (200 - m_spill2)) || fr <= fb);
-        }
-        return (fg >= 5 || fb >= 5) && fg >= fr - 40 + m_spill2 - 100 && fg >= m_spill2 + fb - 100
-            && (!(fg <= fr + (fb - fr) * 50 / (200 - m_spill2)) || fb <= fr);
+        const double fr = Clamp((working.red - key.keyRed * (1 - a)) / a, 0, 255);
+        const double fg = Clamp((working.green - key.keyGreen * (1 - a)) / a, 0, 255);
+        const double fb = Clamp((working.blue - key.keyBlue * (1 - a)) / a, 0, 255);
+        return Decide(fr, fg, fb);
     }
 
-private:
-    Rgb m_working;
-    KeyColor m_key;
-    double m_spill2; // in doubles, so no slider value overflows
-    bool m_reddish;
+    // The test on the foreground fr, fg, fb (each clamped to 0..255).
+    bool Decide(double fr, double fg, double fb) const
+    {
+        if (reddish) {
+            return (fg >= 5 || fr >= 5) && fg >= fr - 40 + spill2 - 100 && fg >= spill2 + 20 + fb - 100
+                && (!(fg <= fb + (fr - fb) * 50 / (200 - spill2)) || fr <= fb);
+        }
+        return (fg >= 5 || fb >= 5) && fg >= fr - 40 + spill2 - 100 && fg >= spill2 + fb - 100
+            && (!(fg <= fr + (fb - fr) * 50 / (200 - spill2)) || fb <= fr);
+    }
+
+    Rgb working;
+    KeyColor key;
+    double spill2; // in doubles, so no slider value overflows
+    bool reddish;
 };
 
 void RaiseByDeficit(Rgb& working, double shortfall)
@@ -128,7 +155,7 @@ KeyAlpha FinalRules(Rgb out, double alpha, const KeyColor& key, const KeyingSett
 // The key alpha of a colour (as ComputeKeyAlpha) with
 // search(stillGreen, reddish, leading, green, otherAboveKey, other): the search's result raised
 // to the leading channel's bound, the green's, then the other channel's where otherAboveKey.
-template <typename Search>
+template <typename Search, typename Arithmetic = PlainArithmetic>
 KeyAlpha KeyAlphaWith(double red, double green, double blue, const KeyColor& key, const KeyingSettings& settings,
     const Search& search)
 {
@@ -138,16 +165,8 @@ KeyAlpha KeyAlphaWith(double red, double green, double blue, const KeyColor& key
     const double rb = settings.restoreBlack;
     const double rg = settings.removeGreen;
 
-    const double tR = ScaledBound(R, key.keyRed);
-    const double tG = G < key.keyGreen ? 1 - G / key.keyGreen : (G - key.keyGreen) / (255 - key.keyGreen);
-    const double tB = ScaledBound(B, key.keyBlue);
-
     const Rgb colour {R, G, B};
-    const double dR = ScaledKeyDistance(colour, key, R, key.keyRed);
-    const double dG = ScaledKeyDistance(colour, key, G, key.keyGreen);
-    const double dB = ScaledKeyDistance(colour, key, B, key.keyBlue);
-    const double D = dG + dR * key.keyRed / key.keyGreen + dB * key.keyBlue / key.keyGreen;
-    const double colourfulness = std::sqrt((R - G) * (R - G) + (G - B) * (G - B));
+    const auto [tR, tG, tB, D, colourfulness] = Arithmetic::Measures(colour, key);
 
     // Dark grey is foreground; a green lead over red is taken back.
     if (colourfulness <= 20 && rb > 5 && G < 50)
@@ -175,9 +194,7 @@ KeyAlpha KeyAlphaWith(double red, double green, double blue, const KeyColor& key
 
     Rgb out = colour;
     if (0.005 < alpha && alpha < 0.98) {
-        out.red = std::max((working.red - (1 - alpha) * key.keyRed) / alpha, 0.0);
-        out.green = std::max((working.green - (1 - alpha) * key.keyGreen) / alpha, 0.0);
-        out.blue = std::max((working.blue - (1 - alpha) * key.keyBlue) / alpha, 0.0);
+        out = Arithmetic::Unmix(working, alpha, key);
         LimitTo255(out.red, out.green, out.blue);
         LimitTo255(out.green, out.blue, out.red);
         LimitTo255(out.blue, out.red, out.green);

@@ -149,7 +149,7 @@ TEST(KeyAlpha, SearchMatchesThePlainSearchRaisedToTheFloor)
 // Every colour of a grid (in thirds too, as smoothing gives them) under keys and values that
 // reach every rule, the IEEE divisions by zero included (key green 255 with input green 255,
 // removeGreenSpill 100): the same alpha and foreground as the plain formulas, to the bit.
-TEST(KeyAlpha, MatchesThePlainFormulas)
+void ExpectMatchesThePlainFormulas()
 {
     const KeyColor keys[] = {kKey, {40.5, 180, 59.1}, {1, 255, 1}, {90, 255, 20}, {120, 130, 125}, {1, 1, 1}};
     for (const KeyColor& key : keys) {
@@ -172,6 +172,19 @@ TEST(KeyAlpha, MatchesThePlainFormulas)
             }
         }
     }
+}
+
+// The processor's best kernel (the vector one where it has AVX2).
+TEST(KeyAlpha, MatchesThePlainFormulas)
+{
+    ExpectMatchesThePlainFormulas();
+}
+
+TEST(KeyAlpha, PlainKernelMatchesThePlainFormulas)
+{
+    UseKeyAlphaKernel(KeyAlphaKernel::Plain);
+    ExpectMatchesThePlainFormulas();
+    UseKeyAlphaKernel(KeyAlphaKernel::Best);
 }
 
 TEST(KeyAlpha, ContrastCurve)

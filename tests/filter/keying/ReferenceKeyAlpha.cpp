@@ -5,6 +5,18 @@
 
 #include "filter/KeyAlphaRules.h"
 
+namespace {
+
+// A bound that is not a number (0 / 0 when the input green and the key green are both 255)
+// leaves a unchanged.
+void Raise(double& a, double bound)
+{
+    if (bound > a)
+        a = bound;
+}
+
+} // namespace
+
 KeyAlpha ReferenceKeyAlpha(
     double red, double green, double blue, const KeyColor& key, const KeyingSettings& settings)
 {
