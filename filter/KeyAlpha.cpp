@@ -12,36 +12,32 @@ double ApplyContrast(double alpha)
     return Clamp(alpha, 0, 1);
 }
 
-namespace {
-
-KeyAlpha PlainKeyAlpha(double red, double green, double blue, const KeyColor& key, const KeyingSettings& settings)
+KeyAlpha ComputeKeyAlpha(
+    double red, double green, double blue, const KeyColor& key, const KeyingSettings& settings)
 {
     return KeyAlphaWith(red, green, blue, key, settings,
         [](const StillGreenTest& stillGreen, bool reddish, double leading, double green, bool otherAboveKey,
-            double other) { return SearchAlpha(stillGreen, reddish, SearchFloor(leading, green, otherAboveKey, other)); });
+            double other) {
+            return SearchAlpha(stillGreen, reddish, SearchFloor(leading, green, otherAboveKey, other));
+        });
 }
 
-KeyAlphaFunction KernelFunction(KeyAlphaKernel kernel)
-{
-    const KeyAlphaFunction avx2 = kernel == KeyAlphaKernel::Best ? KeyAlphaAvx2() : nullptr;
-    return avx2 != nullptr ? avx2 : PlainKeyAlpha;
-}
+namespace {
 
-std::atomic<KeyAlphaFunction>& Active()
+std::atomic<const KeyAlphaRecordKernel*>& ActiveRecords()
 {
-    static std::atomic<KeyAlphaFunction> active {KernelFunction(KeyAlphaKernel::Best)};
+    static std::atomic<const KeyAlphaRecordKernel*> active {KeyAlphaRecordsAvx2()};
     return active;
 }
 
 } // namespace
 
-KeyAlpha ComputeKeyAlpha(
-    double red, double green, double blue, const KeyColor& key, const KeyingSettings& settings)
+const KeyAlphaRecordKernel* ActiveKeyAlphaRecordKernel()
 {
-    return Active().load(std::memory_order_relaxed)(red, green, blue, key, settings);
+    return ActiveRecords().load(std::memory_order_relaxed);
 }
 
-void UseKeyAlphaKernel(KeyAlphaKernel kernel)
+void UseKeyAlphaRecords(bool use)
 {
-    Active().store(KernelFunction(kernel), std::memory_order_relaxed);
+    ActiveRecords().store(use ? KeyAlphaRecordsAvx2() : nullptr, std::memory_order_relaxed);
 }

@@ -22,11 +22,33 @@ struct KeyAlpha {
 KeyAlpha ComputeKeyAlpha(
     double red, double green, double blue, const KeyColor& key, const KeyingSettings& settings);
 
-// Best: the processor's best kernel (AVX2 where it has it); Plain: the plain arithmetic, one
-// value at a time. Test hook, so both kernels are checked on one machine; not for use while
-// frames are being keyed.
-enum class KeyAlphaKernel { Best, Plain };
-void UseKeyAlphaKernel(KeyAlphaKernel kernel);
+// What the bounds and distances of a colour read of one channel value under one key: the key's
+// three channels scaled by value / keyChannel (that channel's distance to the key) and the
+// channel's bound, worked out once per key and value instead of once per colour.
+struct alignas(32) KeyMeasureRecord {
+    double scaledKey[3];
+    double bound;
+};
+
+// ComputeKeyAlpha with the bounds and distances taken from records, on vector instructions.
+// fill: records[c * stride + i] for channel c (red, green, blue) and value values[i], i below
+// count. alpha: as ComputeKeyAlpha, with records[c] the record of the value channel c is taken as
+// (green 0 as 1; blue never above 255).
+struct KeyAlphaRecordKernel {
+    void (*fill)(
+        const double* values, int32_t count, int32_t stride, const KeyColor& key, KeyMeasureRecord* records);
+    KeyAlpha (*alpha)(double red, double green, double blue, const KeyMeasureRecord* const (&records)[3],
+        const KeyColor& key, const KeyingSettings& settings);
+};
+
+// The record kernel this processor runs (AVX2), or nullptr: the keying tables then take
+// ComputeKeyAlpha. Any thread.
+const KeyAlphaRecordKernel* ActiveKeyAlphaRecordKernel();
+
+// Test hook: with false, later frames take ComputeKeyAlpha alone, so both paths can be checked on
+// one machine; with true the processor's record kernel again. Not for use while frames are being
+// keyed.
+void UseKeyAlphaRecords(bool use);
 
 // The search: lowers a from 1 in steps of 0.2 while stillGreen(a) holds, backs up one coarse
 // step (0.2 reddish, 0.1 bluish), then lowers it in steps of 0.02. The result is the first

@@ -57,8 +57,10 @@ struct PlainArithmetic {
         const double dG = ScaledKeyDistance(c, key, c.green, key.keyGreen);
         const double dB = ScaledKeyDistance(c, key, c.blue, key.keyBlue);
         return {ScaledBound(c.red, key.keyRed),
-            c.green < key.keyGreen ? 1 - c.green / key.keyGreen : (c.green - key.keyGreen) / (255 - key.keyGreen),
-            ScaledBound(c.blue, key.keyBlue), dG + dR * key.keyRed / key.keyGreen + dB * key.keyBlue / key.keyGreen,
+            c.green < key.keyGreen ? 1 - c.green / key.keyGreen
+                                   : (c.green - key.keyGreen) / (255 - key.keyGreen),
+            ScaledBound(c.blue, key.keyBlue),
+            dG + dR * key.keyRed / key.keyGreen + dB * key.keyBlue / key.keyGreen,
             std::sqrt((c.red - c.green) * (c.red - c.green) + (c.green - c.blue) * (c.green - c.blue))};
     }
 
@@ -156,8 +158,8 @@ KeyAlpha FinalRules(Rgb out, double alpha, const KeyColor& key, const KeyingSett
 // search(stillGreen, reddish, leading, green, otherAboveKey, other): the search's result raised
 // to the leading channel's bound, the green's, then the other channel's where otherAboveKey.
 template <typename Search, typename Arithmetic = PlainArithmetic>
-KeyAlpha KeyAlphaWith(double red, double green, double blue, const KeyColor& key, const KeyingSettings& settings,
-    const Search& search)
+KeyAlpha KeyAlphaWith(double red, double green, double blue, const KeyColor& key,
+    const KeyingSettings& settings, const Search& search, const Arithmetic& arithmetic = {})
 {
     const double R = red;
     const double G = green == 0 ? 1 : green;
@@ -166,7 +168,7 @@ KeyAlpha KeyAlphaWith(double red, double green, double blue, const KeyColor& key
     const double rg = settings.removeGreen;
 
     const Rgb colour {R, G, B};
-    const auto [tR, tG, tB, D, colourfulness] = Arithmetic::Measures(colour, key);
+    const auto [tR, tG, tB, D, colourfulness] = arithmetic.Measures(colour, key);
 
     // Dark grey is foreground; a green lead over red is taken back.
     if (colourfulness <= 20 && rb > 5 && G < 50)
@@ -194,7 +196,7 @@ KeyAlpha KeyAlphaWith(double red, double green, double blue, const KeyColor& key
 
     Rgb out = colour;
     if (0.005 < alpha && alpha < 0.98) {
-        out = Arithmetic::Unmix(working, alpha, key);
+        out = arithmetic.Unmix(working, alpha, key);
         LimitTo255(out.red, out.green, out.blue);
         LimitTo255(out.green, out.blue, out.red);
         LimitTo255(out.blue, out.red, out.green);

@@ -56,6 +56,15 @@ void KeyingTables::Follow(const KeyColor& key, const KeyingSettings& settings)
             m_greenLimits[size_t(g)] = passing;
         }
     }
+    if (keyChanged)
+        m_recordsCurrent = false;
+    m_recordKernel = ActiveKeyAlphaRecordKernel();
+    if (m_recordKernel != nullptr && !m_recordsCurrent) {
+        if (!m_records)
+            m_records = std::make_unique<KeyMeasureRecord[]>(3 * size_t(kSampleSteps));
+        m_recordKernel->fill(m_values.data(), last + 1, kSampleSteps, key, m_records.get());
+        m_recordsCurrent = true;
+    }
     if (keyChanged) {
         m_lastNormalisedGreen = -1;
         for (int32_t g = 0; g <= last; ++g) {
@@ -86,7 +95,18 @@ const KeyAlpha& KeyingTables::Alpha(int32_t red, int32_t green, int32_t blue)
     if (entry.generation != m_generation || entry.code != code) {
         entry.code = code;
         entry.generation = m_generation;
-        entry.alpha = ComputeKeyAlpha(Value(red), Value(green), Value(blue), m_key, m_settings);
+        entry.alpha = ComputeAlpha(red, green, blue);
     }
     return entry.alpha;
+}
+
+KeyAlpha KeyingTables::ComputeAlpha(int32_t red, int32_t green, int32_t blue) const
+{
+    if (m_recordKernel == nullptr)
+        return ComputeKeyAlpha(Value(red), Value(green), Value(blue), m_key, m_settings);
+    // The alpha takes green 0 as 1.
+    const int32_t greenTaken = green != 0 ? green : m_settings.deNoise ? 3 : 1;
+    const KeyMeasureRecord* const records[3] {&m_records[size_t(red)],
+        &m_records[size_t(kSampleSteps + greenTaken)], &m_records[size_t(2 * kSampleSteps + blue)]};
+    return m_recordKernel->alpha(Value(red), Value(green), Value(blue), records, m_key, m_settings);
 }

@@ -3,7 +3,9 @@
 // per pixel: the green test as limits on the channel values, the brightness normalisation's
 // scale per green value, and the key alphas of the colours met so far. The key alpha of a
 // colour depends only on the colour, the key colour and the keying values, all fixed between
-// two estimations, so an edge or spill colour seen again costs a look-up instead of the search.
+// two estimations, so an edge or spill colour seen again costs a look-up instead of the search;
+// what the alpha reads of each channel value under the key is worked out once per key too, where
+// the alpha's kernel can use it.
 #include "filter/KeyAlpha.h"
 #include "filter/KeyColor.h"
 #include "filter/KeyingSettings.h"
@@ -60,6 +62,7 @@ private:
     static constexpr int kSlotBits = 16;
 
     void ForgetAlphas();
+    KeyAlpha ComputeAlpha(int32_t red, int32_t green, int32_t blue) const;
 
     KeyColor m_key;
     KeyingSettings m_settings;
@@ -69,5 +72,9 @@ private:
     int32_t m_lastNormalisedGreen = -1;
     std::array<double, kSampleSteps> m_greenScales {};
     std::unique_ptr<Entry[]> m_alphas; // direct-mapped by code, allocated at the first alpha
+    // With a record kernel: per channel and step, what the alpha reads of that value under the key.
+    const KeyAlphaRecordKernel* m_recordKernel = nullptr;
+    std::unique_ptr<KeyMeasureRecord[]> m_records; // [channel * kSampleSteps + step]
+    bool m_recordsCurrent = false;
     uint32_t m_generation = 1;
 };

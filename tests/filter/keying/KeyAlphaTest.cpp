@@ -1,5 +1,6 @@
 #include "filter/KeyAlpha.h"
 
+#include "filter/KeyAlphaAvx2.h"
 #include "tests/filter/keying/ReferenceKeyAlpha.h"
 
 #include <algorithm>
@@ -136,7 +137,8 @@ TEST(KeyAlpha, SearchMatchesThePlainSearchRaisedToTheFloor)
                     << "seed " << seed << (reddish ? " reddish" : " bluish") << " floor " << floor;
                 std::vector<double> sorted = tested;
                 std::sort(sorted.begin(), sorted.end());
-                ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "seed " << seed;
+                ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+                    << "seed " << seed;
                 for (const double a : tested)
                     ASSERT_NE(std::find(plainTested.begin(), plainTested.end(), a), plainTested.end());
                 skipped += int64_t(plainTested.size() - tested.size());
@@ -149,22 +151,31 @@ TEST(KeyAlpha, SearchMatchesThePlainSearchRaisedToTheFloor)
 // Every colour of a grid (in thirds too, as smoothing gives them) under keys and values that
 // reach every rule, the IEEE divisions by zero included (key green 255 with input green 255,
 // removeGreenSpill 100): the same alpha and foreground as the plain formulas, to the bit.
-void ExpectMatchesThePlainFormulas()
+// prepare(key, values) comes before the colours of each key and grid; fast(settings, r, g, b) is
+// the alpha under test of the colour values[r], values[g], values[b].
+template <typename Prepare, typename Fast>
+void ExpectMatchesThePlainFormulas(const Prepare& prepare, const Fast& fast)
 {
     const KeyColor keys[] = {kKey, {40.5, 180, 59.1}, {1, 255, 1}, {90, 255, 20}, {120, 130, 125}, {1, 1, 1}};
     for (const KeyColor& key : keys) {
-        for (const int32_t spill : {0, 35, 100}) {
-            for (const int32_t restoreBlack : {0, 10, 60}) {
-                const KeyingSettings settings = Settings(restoreBlack, spill);
-                for (const double step : {7.0, 23.0 / 3}) {
-                    for (double r = 0; r <= 255; r += step) {
-                        for (double g = 0; g <= 255; g += step) {
-                            for (double b = 0; b <= 255; b += step) {
-                                const KeyAlpha fast = ComputeKeyAlpha(r, g, b, key, settings);
-                                const KeyAlpha plain = ReferenceKeyAlpha(r, g, b, key, settings);
-                                ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0)
-                                    << r << " " << g << " " << b << " key " << key.keyRed << " " << key.keyGreen
-                                    << " " << key.keyBlue << " spill " << spill << " restoreBlack " << restoreBlack;
+        for (const double step : {7.0, 23.0 / 3}) {
+            std::vector<double> values;
+            for (double v = 0; v <= 255; v += step)
+                values.push_back(v);
+            prepare(key, values);
+            for (const int32_t spill : {0, 35, 100}) {
+                for (const int32_t restoreBlack : {0, 10, 60}) {
+                    const KeyingSettings settings = Settings(restoreBlack, spill);
+                    for (size_t r = 0; r < values.size(); ++r) {
+                        for (size_t g = 0; g < values.size(); ++g) {
+                            for (size_t b = 0; b < values.size(); ++b) {
+                                const KeyAlpha k = fast(settings, r, g, b);
+                                const KeyAlpha plain
+                                    = ReferenceKeyAlpha(values[r], values[g], values[b], key, settings);
+                                ASSERT_EQ(std::memcmp(&k, &plain, sizeof k), 0)
+                                    << values[r] << " " << values[g] << " " << values[b] << " key "
+                                    << key.keyRed << " " << key.keyGreen << " " << key.keyBlue << " spill "
+                                    << spill << " restoreBlack " << restoreBlack;
                             }
                         }
                     }
@@ -174,17 +185,40 @@ void ExpectMatchesThePlainFormulas()
     }
 }
 
-// The processor's best kernel (the vector one where it has AVX2).
 TEST(KeyAlpha, MatchesThePlainFormulas)
 {
-    ExpectMatchesThePlainFormulas();
+    KeyColor key;
+    std::vector<double> values;
+    ExpectMatchesThePlainFormulas(
+        [&](const KeyColor& k, const std::vector<double>& v) { key = k, values = v; },
+        [&](const KeyingSettings& settings, size_t r, size_t g, size_t b) {
+            return ComputeKeyAlpha(values[r], values[g], values[b], key, settings);
+        });
 }
 
-TEST(KeyAlpha, PlainKernelMatchesThePlainFormulas)
+// The vector kernel with the records of each grid's values, green 0 reading the record of 1.
+TEST(KeyAlpha, RecordKernelMatchesThePlainFormulas)
 {
-    UseKeyAlphaKernel(KeyAlphaKernel::Plain);
-    ExpectMatchesThePlainFormulas();
-    UseKeyAlphaKernel(KeyAlphaKernel::Best);
+    const KeyAlphaRecordKernel* kernel = KeyAlphaRecordsAvx2();
+    if (kernel == nullptr)
+        GTEST_SKIP() << "no AVX2";
+    KeyColor key;
+    std::vector<double> values;
+    std::vector<KeyMeasureRecord> records;
+    ExpectMatchesThePlainFormulas(
+        [&](const KeyColor& k, const std::vector<double>& v) {
+            key = k;
+            values = v;
+            values.push_back(1);
+            records.resize(3 * values.size());
+            kernel->fill(values.data(), int32_t(values.size()), int32_t(values.size()), key, records.data());
+        },
+        [&](const KeyingSettings& settings, size_t r, size_t g, size_t b) {
+            const size_t n = values.size();
+            const KeyMeasureRecord* const taken[3] {
+                &records[r], &records[n + (g == 0 ? n - 1 : g)], &records[2 * n + b]};
+            return kernel->alpha(values[r], values[g], values[b], taken, key, settings);
+        });
 }
 
 TEST(KeyAlpha, ContrastCurve)

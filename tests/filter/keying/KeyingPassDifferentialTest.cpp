@@ -1,13 +1,16 @@
 // The optimised keying pass against the plain reference, bit for bit, on realistic scenes,
 // random frames and frames built around the close calls of its two tests.
+#include "filter/KeyAlpha.h"
 #include "filter/KeyColor.h"
 #include "filter/KeyingGroups.h"
 #include "filter/KeyingPass.h"
 #include "filter/KeyingSetup.h"
 #include "tests/filter/keying/GreenScreenScene.h"
+#include "tests/filter/keying/ReferenceKeyAlpha.h"
 #include "tests/filter/keying/ReferenceKeyingPass.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,16 +63,21 @@ void ExpectSameAsReference(
     }
 }
 
-// Both with the group kernels (where the processor has them) and with the per-sample rules alone.
+// Both with the group kernels (where the processor has them) and with the per-sample rules alone,
+// and both with the alpha's record kernel (where the processor has it) and with ComputeKeyAlpha.
 void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, const Variant& v, int frames)
 {
     for (const bool groups : {true, false}) {
-        SCOPED_TRACE(groups ? "group kernels" : "per sample");
-        UseGroupKernels(groups);
-        KeyingTables tables;
-        ExpectSameAsReference(scene, key, v, frames, tables);
+        for (const bool records : {true, false}) {
+            SCOPED_TRACE(std::string(groups ? "group kernels" : "per sample") + (records ? ", records" : ""));
+            UseGroupKernels(groups);
+            UseKeyAlphaRecords(records);
+            KeyingTables tables;
+            ExpectSameAsReference(scene, key, v, frames, tables);
+        }
     }
     UseGroupKernels(true);
+    UseKeyAlphaRecords(true);
 }
 
 TEST(KeyingPassDifferential, RealisticScenes)
@@ -179,6 +187,38 @@ TEST(KeyingPassDifferential, TablesFollowTheKeyAndTheValues)
             ExpectSameAsReference(scene, keys[4], other, 1, tables);
         }
     }
+}
+
+// The tables' alpha of a colour, by its channel steps, is the plain formulas' of the values the
+// steps stand for: with and without the record kernel, without and with smoothing (steps up to
+// 765), green 0 included, after a change of key.
+TEST(KeyingPassDifferential, TablesGiveThePlainAlphaOfEveryStep)
+{
+    for (const bool records : {true, false}) {
+        UseKeyAlphaRecords(records);
+        for (const bool deNoise : {false, true}) {
+            KeyingSettings settings = EverydayKeyingSettings();
+            settings.deNoise = deNoise;
+            const int32_t last = deNoise ? kSampleSteps - 1 : 255;
+            KeyingTables tables;
+            for (const KeyColor& key : {KeyColor {60, 160, 70}, KeyColor {40.5, 255, 59.1}}) {
+                tables.Follow(key, settings);
+                for (int32_t r = 0; r <= last; r += 17) {
+                    for (int32_t g = 0; g <= last; g += g < 20 ? 1 : 23) {
+                        for (const int32_t b : {0, 5, 100, last}) {
+                            const KeyAlpha k = tables.Alpha(r, g, b);
+                            const KeyAlpha plain = ReferenceKeyAlpha(
+                                tables.Value(r), tables.Value(g), tables.Value(b), key, settings);
+                            ASSERT_EQ(std::memcmp(&k, &plain, sizeof k), 0)
+                                << r << " " << g << " " << b << (deNoise ? " smoothed" : "")
+                                << (records ? " records" : "");
+                        }
+                    }
+                }
+            }
+        }
+    }
+    UseKeyAlphaRecords(true);
 }
 
 // Every colour with channels up to 40 (where G / (R + 1) meets 0.9 exactly, as 9 / 10 does), and
