@@ -288,6 +288,9 @@ void BM_FramePath(benchmark::State& state)
     const std::map<pid_t, ThreadTime> after = ThreadTimes();
     const double frames = FramesDrawn(counter.Get()) - first;
     render.Close();
+    // The graph's kit renderer gives the channel up, so the stages' renderer writes it as the
+    // graph's did.
+    kit.Reset();
 
     double uiNs = 0;
     double cameraThreadNs = 0;
