@@ -60,6 +60,7 @@ PellixRenderer::PellixRenderer(IUnknown* outer, HRESULT* hr, KitTiming timing, L
 
 PellixRenderer::~PellixRenderer()
 {
+    m_pin->DetachAllocator();
     {
         std::lock_guard lock(m_lock);
         m_stopping = true;
@@ -181,6 +182,15 @@ void PellixRenderer::RenderFrame(const BYTE* frame, LONG width, LONG height)
     m_lastFrame = Clock::now();
     m_lastPublished = m_lastFrame;
     m_pictureChanged = true;
+    // Written straight into the channel upstream: published without a pass over it, unless the
+    // output changed or the channel moved on since the buffer was set aside.
+    if (m_reservation.bytes && frame == m_reservation.bytes && width == m_outputWidth && height == m_outputHeight
+        && !m_layout.mirror && !m_layout.upsideDown && m_channel && m_channel->PublishReserved(m_reservation)) {
+        m_reservation = {};
+        m_yuyvFresh = false;
+        m_pictureInChannel = true;
+        return;
+    }
     // Straight into the channel: one pass over the frame. m_picture is brought up to date
     // only when it is needed (SyncPicture).
     if (uint8_t* buffer = m_channel ? m_channel->Begin(m_outputWidth, m_outputHeight) : nullptr) {
@@ -194,6 +204,33 @@ void PellixRenderer::RenderFrame(const BYTE* frame, LONG width, LONG height)
     m_picture.Resize(m_outputWidth, m_outputHeight);
     Compose(frame, width, height, m_picture.pixels.data());
     m_pictureInChannel = false;
+}
+
+std::shared_ptr<const void> PellixRenderer::ReserveFrame(LONG width, LONG height, BYTE** bytes, LONG* size)
+{
+    std::lock_guard lock(m_lock);
+    if (m_reservation.bytes || width != m_outputWidth || height != m_outputHeight || m_layout.mirror
+        || m_layout.upsideDown || !m_channel
+        || !m_channel->Reserve(static_cast<uint32_t>(width), static_cast<uint32_t>(height), m_reservation))
+        return nullptr;
+    const uint64_t id = ++m_reservationId;
+    *bytes = m_reservation.bytes;
+    *size = static_cast<LONG>(FrameBytes(m_reservation.width, m_reservation.height));
+    GetOwner()->AddRef();
+    return std::shared_ptr<const void>(m_reservation.bytes, [this, id, frames = m_reservation.frames](const void*) {
+        GiveBack(id);
+        GetOwner()->Release();
+    });
+}
+
+void PellixRenderer::GiveBack(uint64_t id)
+{
+    std::lock_guard lock(m_lock);
+    if (id != m_reservationId || !m_reservation.bytes)
+        return;
+    if (m_channel)
+        m_channel->Unreserve(m_reservation);
+    m_reservation = {};
 }
 
 void PellixRenderer::Compose(const BYTE* frame, LONG width, LONG height, uint8_t* target)

@@ -22,6 +22,7 @@
 #include "platform/com/ServerRegistration.h"
 #include "platform/com/Text.h"
 #include "platform/convert/ConvertKernels.h"
+#include "platform/strmbase/CTransformOutputPin.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/vmr/FrameScaler.h"
 #include "tests/filter/keying/GreenScreenScene.h"
@@ -148,10 +149,11 @@ struct CameraThreadStages {
 };
 
 // The camera thread's stages as a webcam's capture thread runs them: woken once per frame at
-// 25 frames a second, then the converter's YUY2 kernel, the keying filter (its copy into the
-// output sample included, keyed over the default background with the settings the benchmark's
-// graph runs with) and the kit's renderer (in a state directory of its own, without a loopback
-// node), each timed by the thread's own clock. Every stage thus pays what waking costs, as the
+// 25 frames a second, then the converter's YUY2 kernel, the keying filter (taking its output
+// sample from the kit renderer's input pin and copying the frame into it, keyed over the
+// default background with the settings the benchmark's graph runs with) and the kit's renderer
+// (its pin receiving the sample, without a loopback node), each timed by the thread's own
+// clock. Every stage thus pays what waking costs, as the
 // preview window does in the running graph; other threads of the process do not count.
 CameraThreadStages TimeCameraThreadStages(int width, int height, const CSettings& s)
 {
@@ -170,14 +172,23 @@ CameraThreadStages TimeCameraThreadStages(int width, int height, const CSettings
     SysFreeString(path);
     SysFreeString(text);
     filtertest::FakeSample converted(scene.frame);
-    filtertest::FakeSample keyed(scene.frame);
 
     HRESULT hr = S_OK;
     auto none = [](const std::string&, std::string&, std::string&) { return std::unique_ptr<kit::LoopbackDevice>(); };
     auto* renderer = new kit::PellixRenderer(nullptr, &hr, kit::KitTiming {}, none);
     renderer->NonDelegatingAddRef();
     renderer->SetOutputFormat(width, height, 25, 0, 1);
+    // Connected as in the graph: the keying filter's output pin settles on the allocator the
+    // renderer's pin offers, which its pin commits once running.
+    IPin* keyingOutput = harness.Filter().OutputPin();
+    IPin* rendererInput = renderer->GetPin(0);
+    keyingOutput->Connect(rendererInput, nullptr);
+    ComPtr<IMemInputPin> input;
+    rendererInput->QueryInterface(IID_IMemInputPin, input.ReceiveVoid());
+    ComPtr<IMemAllocator> allocator;
+    input->GetAllocator(allocator.Receive());
     renderer->Run(0);
+    allocator->Commit();
 
     constexpr int kWarmUp = 5;
     constexpr int kFrames = 50;
@@ -189,9 +200,12 @@ CameraThreadStages TimeCameraThreadStages(int width, int height, const CSettings
         const double woken = ThreadCpuSeconds();
         platform::Yuy2ToRgb24(source, converted.buffer.data(), converted.buffer.size());
         const double convertedAt = ThreadCpuSeconds();
-        harness.Filter().Transform(&converted, &keyed);
+        IMediaSample* keyed = nullptr;
+        allocator->GetBuffer(&keyed, nullptr, nullptr, 0);
+        harness.Filter().Transform(&converted, keyed);
         const double keyedAt = ThreadCpuSeconds();
-        renderer->RenderFrame(keyed.buffer.data(), width, height);
+        input->Receive(keyed);
+        keyed->Release();
         const double renderedAt = ThreadCpuSeconds();
         if (i >= kWarmUp) {
             stages.converter += convertedAt - woken;
@@ -200,6 +214,8 @@ CameraThreadStages TimeCameraThreadStages(int width, int height, const CSettings
         }
     }
     renderer->Stop();
+    keyingOutput->Disconnect();
+    rendererInput->Disconnect();
     renderer->NonDelegatingRelease();
     for (double* stage : {&stages.converter, &stages.keying, &stages.kitRenderer})
         *stage *= 1e6 / kFrames;
