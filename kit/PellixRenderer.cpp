@@ -184,8 +184,8 @@ void PellixRenderer::RenderFrame(const BYTE* frame, LONG width, LONG height)
     m_pictureChanged = true;
     // Written straight into the channel upstream: published without a pass over it, unless the
     // output changed or the channel moved on since the buffer was set aside.
-    if (m_reservation.bytes && frame == m_reservation.bytes && width == m_outputWidth && height == m_outputHeight
-        && !m_layout.mirror && !m_layout.upsideDown && m_channel && m_channel->PublishReserved(m_reservation)) {
+    if (m_reservation.bytes && frame == m_reservation.bytes && PublishableAsItIs(width, height) && m_channel
+        && m_channel->PublishReserved(m_reservation)) {
         m_reservation = {};
         m_yuyvFresh = false;
         m_pictureInChannel = true;
@@ -204,33 +204,6 @@ void PellixRenderer::RenderFrame(const BYTE* frame, LONG width, LONG height)
     m_picture.Resize(m_outputWidth, m_outputHeight);
     Compose(frame, width, height, m_picture.pixels.data());
     m_pictureInChannel = false;
-}
-
-std::shared_ptr<const void> PellixRenderer::ReserveFrame(LONG width, LONG height, BYTE** bytes, LONG* size)
-{
-    std::lock_guard lock(m_lock);
-    if (m_reservation.bytes || width != m_outputWidth || height != m_outputHeight || m_layout.mirror
-        || m_layout.upsideDown || !m_channel
-        || !m_channel->Reserve(static_cast<uint32_t>(width), static_cast<uint32_t>(height), m_reservation))
-        return nullptr;
-    const uint64_t id = ++m_reservationId;
-    *bytes = m_reservation.bytes;
-    *size = static_cast<LONG>(FrameBytes(m_reservation.width, m_reservation.height));
-    GetOwner()->AddRef();
-    return std::shared_ptr<const void>(m_reservation.bytes, [this, id, frames = m_reservation.frames](const void*) {
-        GiveBack(id);
-        GetOwner()->Release();
-    });
-}
-
-void PellixRenderer::GiveBack(uint64_t id)
-{
-    std::lock_guard lock(m_lock);
-    if (id != m_reservationId || !m_reservation.bytes)
-        return;
-    if (m_channel)
-        m_channel->Unreserve(m_reservation);
-    m_reservation = {};
 }
 
 void PellixRenderer::Compose(const BYTE* frame, LONG width, LONG height, uint8_t* target)

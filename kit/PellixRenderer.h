@@ -94,6 +94,8 @@ private:
     // the cache when a node is fed. [m_lock held]
     void Compose(const BYTE* frame, LONG width, LONG height, uint8_t* target);
     void WatchReaders();
+    // A frame of width x height is the output picture byte for byte. [m_lock held]
+    bool PublishableAsItIs(LONG width, LONG height) const;
     // Gives back the reservation numbered id unless it was published or ended.
     void GiveBack(uint64_t id);
 
