@@ -53,19 +53,21 @@ void FrameChannelWriter::Offer(uint32_t width, uint32_t height, uint32_t framesP
 
 bool FrameChannelWriter::MakeRoom(size_t bytes)
 {
-    if (m_frames.IsOpen() && bytes <= m_capacity)
+    if (m_frames && bytes <= m_capacity)
         return true;
     ChannelControl* control = Control();
     const uint32_t old = m_generation;
     const uint32_t generation = std::max(old, control->generation.load()) + 1;
     const std::string name = ChannelFramesName(m_controlName, generation);
-    SharedMemory frames;
-    if (frames.Create(name, bytes * kChannelBuffers) != 0) {
+    auto frames = std::make_shared<SharedMemory>();
+    if (frames->Create(name, bytes * kChannelBuffers) != 0) {
         shm_unlink(name.c_str());
         return false;
     }
+    // A reservation of the old segment keeps that mapping alive for its holder, but ends here.
     m_frames = std::move(frames);
     m_published = -1;
+    m_reserved = -1;
     m_capacity = bytes;
     m_generation = generation;
     // Each published frame names its segment, so no reader copies a frame of the old segment
@@ -76,16 +78,13 @@ bool FrameChannelWriter::MakeRoom(size_t bytes)
     return true;
 }
 
-uint8_t* FrameChannelWriter::Begin(uint32_t width, uint32_t height)
+int FrameChannelWriter::FreeBuffer() const
 {
-    m_filling = -1;
-    if (!m_claimed || width == 0 || height == 0 || !MakeRoom(FrameBytes(width, height)))
-        return nullptr;
     ChannelControl* control = Control();
     const int32_t published = control->sequence.load() == 0 ? -1 : control->published.load();
-    for (int step = 1; step <= kChannelBuffers && m_filling < 0; ++step) {
+    for (int step = 1; step <= kChannelBuffers; ++step) {
         const int candidate = (published + step + kChannelBuffers) % kChannelBuffers;
-        if (candidate == published)
+        if (candidate == published || candidate == m_reserved)
             continue;
         // Only a joined reader pins (an entry never used holds zeros). One that joins after its
         // entry is looked at can pin only the published buffer, which is not a candidate.
@@ -95,13 +94,61 @@ uint8_t* FrameChannelWriter::Begin(uint32_t width, uint32_t height)
                 || (reader.pid.load() != 0 && (reader.pinned.load() == candidate || reader.held.load() == candidate));
         }
         if (!pinned)
-            m_filling = candidate;
+            return candidate;
     }
+    return -1;
+}
+
+uint8_t* FrameChannelWriter::BufferBytes(int buffer) const
+{
+    return static_cast<uint8_t*>(m_frames->Address()) + m_capacity * buffer;
+}
+
+uint8_t* FrameChannelWriter::Begin(uint32_t width, uint32_t height)
+{
+    m_filling = -1;
+    if (!m_claimed || width == 0 || height == 0 || !MakeRoom(FrameBytes(width, height)))
+        return nullptr;
+    m_filling = FreeBuffer();
     if (m_filling < 0)
         return nullptr;
     m_fillWidth = width;
     m_fillHeight = height;
-    return static_cast<uint8_t*>(m_frames.Address()) + m_capacity * m_filling;
+    return BufferBytes(m_filling);
+}
+
+bool FrameChannelWriter::Reserve(uint32_t width, uint32_t height, ChannelReservation& reservation)
+{
+    if (!m_claimed || m_reserved >= 0 || width == 0 || height == 0 || !MakeRoom(FrameBytes(width, height)))
+        return false;
+    const int buffer = FreeBuffer();
+    if (buffer < 0)
+        return false;
+    m_reserved = buffer;
+    reservation = {m_frames, buffer, BufferBytes(buffer), width, height};
+    return true;
+}
+
+bool FrameChannelWriter::Holds(const ChannelReservation& reservation) const
+{
+    return m_claimed && m_reserved >= 0 && reservation.frames == m_frames && reservation.buffer == m_reserved;
+}
+
+uint64_t FrameChannelWriter::PublishReserved(const ChannelReservation& reservation)
+{
+    if (!Holds(reservation))
+        return 0;
+    m_reserved = -1;
+    m_filling = reservation.buffer;
+    m_fillWidth = reservation.width;
+    m_fillHeight = reservation.height;
+    return Publish();
+}
+
+void FrameChannelWriter::Unreserve(const ChannelReservation& reservation)
+{
+    if (Holds(reservation))
+        m_reserved = -1;
 }
 
 uint64_t FrameChannelWriter::Publish()
@@ -124,9 +171,9 @@ uint64_t FrameChannelWriter::Publish()
 
 const uint8_t* FrameChannelWriter::Published() const
 {
-    if (m_published < 0 || !m_frames.IsOpen())
+    if (m_published < 0 || !m_frames)
         return nullptr;
-    return static_cast<const uint8_t*>(m_frames.Address()) + m_capacity * m_published;
+    return BufferBytes(m_published);
 }
 
 int FrameChannelWriter::CountOtherReaders()
@@ -165,8 +212,9 @@ void FrameChannelWriter::Release()
     control->writerPid.store(0);
     if (m_generation != 0)
         shm_unlink(ChannelFramesName(m_controlName, m_generation).c_str());
-    m_frames.Close();
+    m_frames.reset();
     m_published = -1;
+    m_reserved = -1;
     bool readers = false;
     for (int i = 0; i < kChannelReaders; ++i)
         readers = readers || (control->readers[i].pid.load() != 0 && m_control.LockedByOther(ReaderLockOffset(i)));

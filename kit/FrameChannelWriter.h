@@ -6,9 +6,20 @@
 #include "kit/SharedMemory.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kit {
+
+// A free buffer set aside for a frame that is written outside the writer (straight into the
+// channel by the one who makes the frame), until it is published or given back.
+struct ChannelReservation {
+    std::shared_ptr<SharedMemory> frames; // its segment, kept mapped while the reservation is held
+    int buffer = -1;
+    uint8_t* bytes = nullptr; // null: no reservation
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
 
 class FrameChannelWriter {
 public:
@@ -30,6 +41,18 @@ public:
     uint8_t* Begin(uint32_t width, uint32_t height);
     // Makes the frame filled since Begin the newest; its sequence number.
     uint64_t Publish();
+    // Sets a free buffer aside for a frame of width x height, one at a time: Begin keeps off it
+    // until it is published or given back. False, without waiting, when the channel is not
+    // claimed, one is set aside already, memory runs out or no buffer is free.
+    bool Reserve(uint32_t width, uint32_t height, ChannelReservation& reservation);
+    // Whether reservation is the one this writer holds set aside; a new segment or giving the
+    // channel up ends it.
+    bool Holds(const ChannelReservation& reservation) const;
+    // Makes the reserved buffer, as it stands, the newest frame; its sequence number, or 0 (and
+    // nothing published) when this writer no longer holds the reservation.
+    uint64_t PublishReserved(const ChannelReservation& reservation);
+    // Gives a reservation back unpublished; one this writer no longer holds is passed over.
+    void Unreserve(const ChannelReservation& reservation);
     // The newest frame this writer published, valid until the next Begin; null when none.
     const uint8_t* Published() const;
 
@@ -40,16 +63,21 @@ public:
 private:
     ChannelControl* Control() const { return static_cast<ChannelControl*>(m_control.Address()); }
     bool MakeRoom(size_t bytes);
+    // A buffer that is neither the published one, nor reserved, nor pinned by a reader; -1 when
+    // none is.
+    int FreeBuffer() const;
+    uint8_t* BufferBytes(int buffer) const;
     void Release();
 
     const std::string m_controlName;
     SharedMemory m_control;
-    SharedMemory m_frames;
+    std::shared_ptr<SharedMemory> m_frames; // null until the first frame
     bool m_claimed = false;
     uint32_t m_generation = 0;
     size_t m_capacity = 0;
     int m_filling = -1;
     int m_published = -1;
+    int m_reserved = -1;
     uint32_t m_fillWidth = 0;
     uint32_t m_fillHeight = 0;
 };

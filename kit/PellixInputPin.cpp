@@ -8,7 +8,28 @@ namespace kit {
 PellixInputPin::PellixInputPin(PellixRenderer* renderer, CCritSec* lock, HRESULT* hr)
     : CBaseInputPin(L"Pellix input pin", renderer, lock, hr, L"Input")
     , m_renderer(renderer)
+    , m_channelAllocator(ComPtr<ChannelAllocator>::AddRef(new ChannelAllocator(this)))
 {
+}
+
+HRESULT PellixInputPin::GetAllocator(IMemAllocator** allocator)
+{
+    if (!allocator)
+        return E_POINTER;
+    CAutoLock lock(m_lock);
+    if (!m_allocator)
+        m_allocator = ComPtr<IMemAllocator>::AddRef(m_channelAllocator.Get());
+    return CBaseInputPin::GetAllocator(allocator);
+}
+
+void PellixInputPin::DetachAllocator()
+{
+    m_channelAllocator->Detach();
+}
+
+std::shared_ptr<const void> PellixInputPin::ReserveFrame(BYTE** bytes, LONG* size)
+{
+    return m_renderer->ReserveFrame(m_width, m_height, bytes, size);
 }
 
 HRESULT PellixInputPin::CheckMediaType(const CMediaType* type)

@@ -60,6 +60,7 @@ PellixRenderer::PellixRenderer(IUnknown* outer, HRESULT* hr, KitTiming timing, L
 
 PellixRenderer::~PellixRenderer()
 {
+    m_pin->DetachAllocator();
     {
         std::lock_guard lock(m_lock);
         m_stopping = true;
@@ -181,6 +182,15 @@ void PellixRenderer::RenderFrame(const BYTE* frame, LONG width, LONG height)
     m_lastFrame = Clock::now();
     m_lastPublished = m_lastFrame;
     m_pictureChanged = true;
+    // Written straight into the channel upstream: published without a pass over it, unless the
+    // output changed or the channel moved on since the buffer was set aside.
+    if (m_reservation.bytes && frame == m_reservation.bytes && PublishableAsItIs(width, height) && m_channel
+        && m_channel->PublishReserved(m_reservation)) {
+        m_reservation = {};
+        m_yuyvFresh = false;
+        m_pictureInChannel = true;
+        return;
+    }
     // Straight into the channel: one pass over the frame. m_picture is brought up to date
     // only when it is needed (SyncPicture).
     if (uint8_t* buffer = m_channel ? m_channel->Begin(m_outputWidth, m_outputHeight) : nullptr) {

@@ -60,8 +60,16 @@ public:
     HRESULT SaveSnapshot(LPCWSTR path) override;
     HRESULT SetIdleImage(LPCWSTR path) override;
 
-    // One frame, bottom-up RGB24; passed over unless the filter runs. [streaming thread]
+    // One frame, bottom-up RGB24; passed over unless the filter runs. A frame in the memory
+    // ReserveFrame set aside is published as it stands when it still can be. [streaming thread]
     void RenderFrame(const BYTE* frame, LONG width, LONG height);
+    // Sets a buffer of the channel aside for the next frame, of width x height, when it can be
+    // published as it is: the output size, neither mirrored nor turned, the channel this
+    // renderer's and a buffer free. One at a time; the keeper gives it back unless the frame was
+    // published from it, and keeps the renderer and the buffer's mapping alive. A loopback node
+    // then converts the published frame (one pass, cheaper than composing and converting).
+    // [streaming thread]
+    std::shared_ptr<const void> ReserveFrame(LONG width, LONG height, BYTE** bytes, LONG* size);
     // Sends the current picture to a loopback node, configuring it for the output size first
     // when needed; the errno of a refusal or a failed write, else 0. [the kit thread]
     int FeedLoopback(LoopbackOutput& output);
@@ -86,6 +94,10 @@ private:
     // the cache when a node is fed. [m_lock held]
     void Compose(const BYTE* frame, LONG width, LONG height, uint8_t* target);
     void WatchReaders();
+    // A frame of width x height is the output picture byte for byte. [m_lock held]
+    bool PublishableAsItIs(LONG width, LONG height) const;
+    // Gives back the reservation numbered id unless it was published or ended.
+    void GiveBack(uint64_t id);
 
     const KitTiming m_timing;
     const LoopbackOpener m_openLoopback;
@@ -97,6 +109,8 @@ private:
     bool m_stopping = false;
     std::wstring m_device;
     std::unique_ptr<FrameChannelWriter> m_channel;
+    ChannelReservation m_reservation; // the buffer set aside for the frame on its way, if any
+    uint64_t m_reservationId = 0;
     bool m_channelTakenTold = false;
     int m_outputWidth;
     int m_outputHeight;

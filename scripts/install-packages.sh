@@ -15,6 +15,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-private-dev
   locales
+  dbus-daemon
 )
 case "${1:-}" in
   "") ;;

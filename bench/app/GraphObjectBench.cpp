@@ -5,9 +5,9 @@
 // camera's are timed in the running graph by their own clocks ("Virtual Camera" with the
 // preview renderer, the kit's thread, the user-interface thread painting the window). The
 // camera's thread also runs the converter, the keying filter and the kit's renderer; those
-// three are timed alone on frames of the same size, and the camera's own rendering (the
-// stand-in for a webcam's hardware) is counted apart. camera_thread_us, the camera thread's
-// time in the graph, checks the parts against the whole.
+// three are timed apart, on a thread woken at the frame rate as the graph's threads are, and
+// the camera's own rendering (the stand-in for a webcam's hardware) is counted apart.
+// camera_thread_us, the camera thread's time in the graph, checks the parts against the whole.
 #include "app/CDSRender.h"
 #include "app/CSettings.h"
 #include "bench/FrameCopy.h"
@@ -22,6 +22,7 @@
 #include "platform/com/ServerRegistration.h"
 #include "platform/com/Text.h"
 #include "platform/convert/ConvertKernels.h"
+#include "platform/strmbase/CTransformOutputPin.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/vmr/FrameScaler.h"
 #include "tests/filter/keying/GreenScreenScene.h"
@@ -104,14 +105,20 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Microseconds per frame of the test camera's own work: rendering its scene and encoding YUY2.
-double CameraMicroseconds(int width, int height)
+// A test camera's YUY2 format of width x height at 25 frames a second.
+platform::CaptureFormat Yuy2Format(int width, int height)
 {
     std::string error;
     const auto description = platform::TestCameraDescription::Parse(
         "name X\nformat YUY2 " + std::to_string(width) + " " + std::to_string(height) + " 25\n", error);
+    return description->formats[0];
+}
+
+// Microseconds per frame of the test camera's own work: rendering its scene and encoding YUY2.
+double CameraMicroseconds(int width, int height)
+{
     platform::TestCameraPicture picture(platform::TestCameraScene::GreenScreen, width, height);
-    platform::TestCameraEncoder encoder(description->formats[0]);
+    platform::TestCameraEncoder encoder(Yuy2Format(width, height));
     platform::PropertyLevels neutral;
     neutral.fill(0.5);
     std::vector<uint8_t> bgr(size_t(width) * height * 3);
@@ -125,45 +132,35 @@ double CameraMicroseconds(int width, int height)
     return (ThreadCpuSeconds() - start) * 1e6 / kFrames;
 }
 
-// Microseconds per frame of the converter's YUY2 kernel.
-double ConverterMicroseconds(int width, int height)
+// YUY2 bytes of the green-screen scene, as the test camera encodes a picture.
+std::vector<uint8_t> SceneAsYuy2(const GreenScreenScene& scene)
 {
-    const std::vector<uint8_t> yuy2(size_t(width) * height * 2, 0x80);
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
-    const platform::SourceFrame source {yuy2.data(), yuy2.size(), width, height, 0};
-    constexpr int kFrames = 50;
-    const double start = ThreadCpuSeconds();
-    for (int i = 0; i < kFrames; ++i)
-        platform::Yuy2ToRgb24(source, rgb.data(), rgb.size());
-    return (ThreadCpuSeconds() - start) * 1e6 / kFrames;
+    platform::TestCameraEncoder encoder(Yuy2Format(scene.width, scene.height));
+    std::vector<uint8_t> yuy2(size_t(scene.width) * scene.height * 2);
+    encoder.Encode(scene.frame.data(), yuy2.data(), yuy2.size());
+    return yuy2;
 }
 
-// Microseconds per frame of the kit's renderer taking a frame of its output size, in a state
-// directory of its own and without a loopback node, as in the graph on this machine.
-double KitRendererMicroseconds(int width, int height)
-{
-    HRESULT hr = S_OK;
-    auto none = [](const std::string&, std::string&, std::string&) { return std::unique_ptr<kit::LoopbackDevice>(); };
-    auto* renderer = new kit::PellixRenderer(nullptr, &hr, kit::KitTiming {}, none);
-    renderer->NonDelegatingAddRef();
-    renderer->SetOutputFormat(width, height, 25, 0, 1);
-    renderer->Run(0);
-    const std::vector<uint8_t> frame(size_t(width) * height * 3, 0x40);
-    constexpr int kFrames = 50;
-    const double start = ThreadCpuSeconds();
-    for (int i = 0; i < kFrames; ++i)
-        renderer->RenderFrame(frame.data(), width, height);
-    const double spent = ThreadCpuSeconds() - start;
-    renderer->Stop();
-    renderer->NonDelegatingRelease();
-    return spent * 1e6 / kFrames;
-}
+// Microseconds per frame of each stage the camera's thread runs past the camera.
+struct CameraThreadStages {
+    double converter = 0;
+    double keying = 0;
+    double kitRenderer = 0;
+};
 
-// Microseconds per frame of the keying filter on a green-screen scene, keyed over the default
-// background with the settings the benchmark's graph runs with.
-double KeyingMicroseconds(int width, int height, const CSettings& s)
+// The camera thread's stages as a webcam's capture thread runs them: woken once per frame at
+// 25 frames a second, then the converter's YUY2 kernel, the keying filter (taking its output
+// sample from the kit renderer's input pin and copying the frame into it, keyed over the
+// default background with the settings the benchmark's graph runs with) and the kit's renderer
+// (its pin receiving the sample, without a loopback node), each timed by the thread's own
+// clock. Every stage thus pays what waking costs, as the
+// preview window does in the running graph; other threads of the process do not count.
+CameraThreadStages TimeCameraThreadStages(int width, int height, const CSettings& s)
 {
     const GreenScreenScene scene = MakeGreenScreenScene(width, height, 7);
+    const std::vector<uint8_t> yuy2 = SceneAsYuy2(scene);
+    const platform::SourceFrame source {yuy2.data(), yuy2.size(), width, height, 0};
+
     platform::MessageBoxRecorder boxes;
     filtertest::KeyingFilterHarness harness(width, height);
     BSTR path = SysAllocString(s.sBackgroundFilePath.c_str());
@@ -174,20 +171,55 @@ double KeyingMicroseconds(int width, int height, const CSettings& s)
         s.iClipRight, 0);
     SysFreeString(path);
     SysFreeString(text);
-    // The filter's whole frame work as the graph runs it: the copy into the output sample and
-    // the keying of the copy. The filter runs on its streaming thread alone: that thread's
-    // time counts, not other threads of the process.
-    filtertest::FakeSample input(scene.frame);
-    filtertest::FakeSample output(scene.frame);
-    harness.Filter().Transform(&input, &output);
-    constexpr int kFrames = 30;
-    double total = 0;
-    for (int i = 0; i < kFrames; ++i) {
-        const double start = ThreadCpuSeconds();
-        harness.Filter().Transform(&input, &output);
-        total += ThreadCpuSeconds() - start;
+    filtertest::FakeSample converted(scene.frame);
+
+    HRESULT hr = S_OK;
+    auto none = [](const std::string&, std::string&, std::string&) { return std::unique_ptr<kit::LoopbackDevice>(); };
+    auto* renderer = new kit::PellixRenderer(nullptr, &hr, kit::KitTiming {}, none);
+    renderer->NonDelegatingAddRef();
+    renderer->SetOutputFormat(width, height, 25, 0, 1);
+    // Connected as in the graph: the keying filter's output pin settles on the allocator the
+    // renderer's pin offers, which its pin commits once running.
+    IPin* keyingOutput = harness.Filter().OutputPin();
+    IPin* rendererInput = renderer->GetPin(0);
+    keyingOutput->Connect(rendererInput, nullptr);
+    ComPtr<IMemInputPin> input;
+    rendererInput->QueryInterface(IID_IMemInputPin, input.ReceiveVoid());
+    ComPtr<IMemAllocator> allocator;
+    input->GetAllocator(allocator.Receive());
+    renderer->Run(0);
+    allocator->Commit();
+
+    constexpr int kWarmUp = 5;
+    constexpr int kFrames = 50;
+    CameraThreadStages stages;
+    auto tick = std::chrono::steady_clock::now();
+    for (int i = 0; i < kWarmUp + kFrames; ++i) {
+        tick += std::chrono::milliseconds(40);
+        std::this_thread::sleep_until(tick);
+        const double woken = ThreadCpuSeconds();
+        platform::Yuy2ToRgb24(source, converted.buffer.data(), converted.buffer.size());
+        const double convertedAt = ThreadCpuSeconds();
+        IMediaSample* keyed = nullptr;
+        allocator->GetBuffer(&keyed, nullptr, nullptr, 0);
+        harness.Filter().Transform(&converted, keyed);
+        const double keyedAt = ThreadCpuSeconds();
+        input->Receive(keyed);
+        keyed->Release();
+        const double renderedAt = ThreadCpuSeconds();
+        if (i >= kWarmUp) {
+            stages.converter += convertedAt - woken;
+            stages.keying += keyedAt - convertedAt;
+            stages.kitRenderer += renderedAt - keyedAt;
+        }
     }
-    return total * 1e6 / kFrames;
+    renderer->Stop();
+    keyingOutput->Disconnect();
+    rendererInput->Disconnect();
+    renderer->NonDelegatingRelease();
+    for (double* stage : {&stages.converter, &stages.keying, &stages.kitRenderer})
+        *stage *= 1e6 / kFrames;
+    return stages;
 }
 
 // The preview renderer's frame count, asked of the filter found once, so the waiting loop on
@@ -272,6 +304,9 @@ void BM_FramePath(benchmark::State& state)
     const std::map<pid_t, ThreadTime> after = ThreadTimes();
     const double frames = FramesDrawn(counter.Get()) - first;
     render.Close();
+    // The graph's kit renderer gives the channel up, so the stages' renderer writes it as the
+    // graph's did.
+    kit.Reset();
 
     double uiNs = 0;
     double cameraThreadNs = 0;
@@ -288,11 +323,10 @@ void BM_FramePath(benchmark::State& state)
         else if (time.name == kit::kKitThreadName)
             kitThreadNs += spent;
     }
-    const double keying = KeyingMicroseconds(width, height, settings);
-    const double converter = ConverterMicroseconds(width, height);
-    const double kitRenderer = KitRendererMicroseconds(width, height);
+    const CameraThreadStages stages = TimeCameraThreadStages(width, height, settings);
+    const double keying = stages.keying;
     const double camera = CameraMicroseconds(width, height);
-    const double others = converter + kitRenderer + otherThreadsNs / 1000.0 / frames;
+    const double others = stages.converter + stages.kitRenderer + otherThreadsNs / 1000.0 / frames;
     const double preview = uiNs / 1000.0 / frames;
     state.counters["keying_us"] = keying;
     state.counters["other_streaming_us"] = others;
@@ -300,8 +334,8 @@ void BM_FramePath(benchmark::State& state)
     state.counters["test_camera_us"] = camera;
     state.counters["camera_thread_us"] = cameraThreadNs / 1000.0 / frames;
     // The parts of the other streaming work.
-    state.counters["converter_us"] = converter;
-    state.counters["kit_renderer_us"] = kitRenderer;
+    state.counters["converter_us"] = stages.converter;
+    state.counters["kit_renderer_us"] = stages.kitRenderer;
     state.counters["virtual_camera_and_preview_renderer_us"] = virtualCameraNs / 1000.0 / frames;
     state.counters["kit_thread_us"] = kitThreadNs / 1000.0 / frames;
     state.counters["remaining_threads_us"] = (otherThreadsNs - virtualCameraNs - kitThreadNs) / 1000.0 / frames;

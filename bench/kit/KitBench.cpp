@@ -1,10 +1,16 @@
 // What the kit's renderer costs per frame, beside a frame copy: a frame of the output size
 // into the channel, the same with the YUYV conversion and write for the loopback device, and a
 // frame of another size scaled into the channel. Targets at 1920 x 1080: the same size within
-// three frame copies, with YUYV within 1.5 ms, with scaling within 4 ms.
+// three frame copies, with YUYV within 1.5 ms, with scaling within 4 ms. Then a frame handed to
+// the renderer's pin as a graph hands it: upstream taking a sample and writing the frame into
+// it, the pin receiving it; the sample from an allocator of upstream's own, or from the one the
+// pin offers, whose samples point into the channel.
 #include "bench/FrameCopy.h"
 #include "kit/LoopbackOutput.h"
 #include "kit/PellixRenderer.h"
+#include "tests/support/filters/TestPushSource.h"
+
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +110,55 @@ void BM_RendererScaled(benchmark::State& state)
         renderer->RenderFrame(frame.data(), frameWidth, frameHeight);
 }
 
+// Upstream's sample: 0 from an allocator of its own, 1 from the pin's. With a loopback node fed
+// when range(3) is 1.
+void BM_DeliveryToThePin(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const bool pinAllocator = state.range(2) == 1;
+    const bool yuyv = state.range(3) == 1;
+    BenchRenderer renderer(width, height);
+    testfilters::TestSourceOptions options;
+    options.width = width;
+    options.height = height;
+    options.buffers = 1;
+    const ComPtr<testfilters::TestPushSource> source = testfilters::TestPushSource::Create(options);
+    IPin* input = renderer->GetPin(0);
+    renderer->Stop();
+    source->OutputPin()->Connect(input, nullptr);
+    ComPtr<IMemInputPin> memInput;
+    input->QueryInterface(IID_IMemInputPin, memInput.ReceiveVoid());
+    ComPtr<IMemAllocator> allocator;
+    if (pinAllocator) {
+        memInput->GetAllocator(allocator.Receive());
+    } else {
+        allocator = ComPtr<IMemAllocator>::AddRef(new CMemAllocator(L"upstream", nullptr));
+        ALLOCATOR_PROPERTIES props {1, static_cast<LONG>(FrameBytes(width, height)), 1, 0};
+        ALLOCATOR_PROPERTIES actual {};
+        allocator->SetProperties(&props, &actual);
+    }
+    renderer->Run(0);
+    allocator->Commit();
+    LoopbackOutput loopback(std::make_unique<DiscardingLoopback>());
+    const std::vector<uint8_t> frame = Frame(width, height);
+    for (auto _ : state) {
+        IMediaSample* sample = nullptr;
+        allocator->GetBuffer(&sample, nullptr, nullptr, 0);
+        BYTE* bytes = nullptr;
+        sample->GetPointer(&bytes);
+        std::memcpy(bytes, frame.data(), frame.size());
+        memInput->Receive(sample);
+        sample->Release();
+        if (yuyv)
+            renderer->FeedLoopback(loopback);
+    }
+    renderer->Stop();
+    allocator->Decommit();
+    source->OutputPin()->Disconnect();
+    input->Disconnect();
+}
+
 void KitSizes(benchmark::internal::Benchmark* b)
 {
     b->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
@@ -115,3 +170,8 @@ BENCHMARK(BM_FrameCopy)->Apply(KitSizes);
 BENCHMARK(BM_RendererSameSize)->Apply(KitSizes);
 BENCHMARK(BM_RendererSameSizeWithYuyv)->Apply(KitSizes);
 BENCHMARK(BM_RendererScaled)->Apply(KitSizes);
+BENCHMARK(BM_DeliveryToThePin)
+    ->ArgNames({"width", "height", "pin_allocator", "yuyv"})
+    ->ArgsProduct({{1280}, {720}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{1920}, {1080}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);

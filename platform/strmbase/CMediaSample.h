@@ -43,7 +43,8 @@ public:
     void ResetForReuse();
     // Points the sample at size bytes of memory it does not own, holding keeper until its last
     // release, which drops keeper (on the releasing thread) and gives the sample its own buffer
-    // back. Only for a sample its allocator handed out read-only. [the thread holding it]
+    // back. Only by the allocator or the thread that took the sample from it, before the sample
+    // is handed on. [the thread holding it]
     void Lend(BYTE* buffer, LONG size, std::shared_ptr<const void> keeper);
 
 private:

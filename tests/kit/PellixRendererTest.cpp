@@ -8,6 +8,7 @@
 #include "kit/Rgb24ToYuyv.h"
 #include "platform/kernel/Kernel.h"
 #include "tests/kit/FakeLoopback.h"
+#include "tests/kit/ReadChannel.h"
 #include "tests/support/ServerEnvironment.h"
 
 #include <atomic>
@@ -50,17 +51,7 @@ protected:
     }
 
     // What a reader of the device's channel gets now.
-    Picture Read()
-    {
-        FrameChannelReader reader(DeviceChannelName(kVirtualCameraName));
-        EXPECT_EQ(reader.Join(), 0);
-        Picture picture;
-        reader.ReadNewest(0, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
-            picture.Resize(static_cast<int>(w), static_cast<int>(h));
-            std::copy(frame, frame + picture.pixels.size(), picture.pixels.begin());
-        });
-        return picture;
-    }
+    Picture Read() { return kittest::ReadChannel(kVirtualCameraName); }
 
     std::filesystem::path WriteIdle(const Picture& picture)
     {
