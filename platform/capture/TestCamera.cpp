@@ -137,6 +137,12 @@ PropertyLevels TestCamera::Levels() const
     return levels;
 }
 
+HRESULT TestCamera::Run(REFERENCE_TIME start)
+{
+    const HRESULT hr = CaptureSourceFilter::Run(start);
+    return hr == S_OK && m_description.stillStarting ? S_FALSE : hr;
+}
+
 HRESULT TestCamera::StartProducing(const CaptureFormat& format)
 {
     if (m_description.inUse)

@@ -28,6 +28,10 @@ public:
     // The log of values set, for a description file. [any thread]
     static std::filesystem::path LogPath(const std::filesystem::path& descriptionFile);
 
+    // Runs as any filter does; S_FALSE in place of S_OK when the description says
+    // "still-starting yes". [control thread]
+    HRESULT Run(REFERENCE_TIME start) override;
+
 protected:
     HRESULT LoadDevice(IPropertyBag* bag) override;
     HRESULT GetPropertyRange(CameraProperty property, PropertyRange& range) override;

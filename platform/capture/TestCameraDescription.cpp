@@ -165,6 +165,10 @@ bool ParseLine(std::string_view line, TestCameraDescription& description, std::s
         description.inUse = words[1] == "yes";
         return true;
     }
+    if (keyword == "still-starting" && words.size() == 2 && (words[1] == "yes" || words[1] == "no")) {
+        description.stillStarting = words[1] == "yes";
+        return true;
+    }
     if (keyword == "format") {
         CaptureFormat format;
         if (!ParseFormat(words, format, error))

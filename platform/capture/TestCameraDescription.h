@@ -5,6 +5,8 @@
 //   name Studio Camera                      friendly name in the video-input category
 //   scene green-screen                      or white-paper
 //   in-use yes                              refuses to run, as a webcam another program holds
+//   still-starting yes                      answers Run with S_FALSE (running, its start not yet
+//                                           complete), as some webcams do
 //   format YUY2 640 480 30                  subtype, width, height, frames per second (0:
 //   format MJPG 3264 2448 15 0              unknown), optional bit rate (else computed)
 //   property brightness 0 255 1 128 manual  range, step, default, capabilities (auto and/or
@@ -42,6 +44,7 @@ struct TestCameraDescription {
     std::wstring name;
     TestCameraScene scene = TestCameraScene::GreenScreen;
     bool inUse = false;
+    bool stillStarting = false;
     std::vector<CaptureFormat> formats;
     // Indexed by CameraProperty; empty when the camera lacks the property.
     std::array<std::optional<PropertyRange>, kCameraPropertyCount> properties;

@@ -1,6 +1,7 @@
 // The main dialog on test cameras and the real kit: start-up, the ways out, the commands and
 // their failures, on real settings files in a temporary Documents folder.
 #include "tests/app/MainDialogEnvironment.h"
+#include "platform/capture/TestCamera.h"
 #include "platform/user/MessageBoxPresenter.h"
 #include "tests/app/FakeKeyingFilter.h"
 #include "kit/FrameChannelReader.h"
@@ -356,6 +357,30 @@ TEST_F(MainDialogTest, AFailedWebcamSilencesTheButtonsUntilAWorkingOneIsChosen)
     });
     Exit(script);
     RunDialog(script);
+}
+
+// A webcam whose start is not complete when the graph runs (Run gives S_FALSE) is not one in
+// use: no box, the graph runs and the settings reach the camera.
+TEST_F(MainDialogTest, AWebcamStillStartingRunsWithoutABox)
+{
+    InstallCamera("slow.txt",
+        "name Slow Camera\nstill-starting yes\nformat YUY2 64 48 30\nproperty brightness 0 255 1 128 manual\n");
+    WriteSettings(L"WebcamDefaultSettings", L"Slow Camera", L"", [](CSettings& s) { s.iBrightness = 25; });
+    OAFilterState state = State_Stopped;
+    Script script;
+    Started(script);
+    script.Then([&] {
+        ASSERT_TRUE(Dialog().m_dsRender.m_pMediaControl);
+        Dialog().m_dsRender.m_pMediaControl->GetState(0, &state);
+        EXPECT_FALSE(Dialog().m_bWebcamFailed || Dialog().m_bNoOutputSizes);
+    });
+    Exit(script);
+    RunDialog(script);
+    EXPECT_EQ(state, State_Running);
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+    std::ifstream log(platform::TestCamera::LogPath(Root() / "slow.txt"));
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("brightness"), std::string::npos) << logged;
 }
 
 TEST_F(MainDialogTest, WebcamsWithoutUsableSizes)

@@ -16,6 +16,7 @@ TEST(TestCameraDescription, ReadsEveryKindOfLine)
 name  Studio Camera 2
 scene white-paper
 in-use yes
+still-starting yes
 format YUY2 640 480 30
 format MJPG 3264 2448 15 0     # a zero bit rate
 format RGB24 3 3 0
@@ -28,6 +29,7 @@ property-set {17C85450-EF54-44CE-B1BA-EC4E2E46FF9C} 2 S_OK
     EXPECT_EQ(description->name, L"Studio Camera 2");
     EXPECT_EQ(description->scene, TestCameraScene::WhitePaper);
     EXPECT_TRUE(description->inUse);
+    EXPECT_TRUE(description->stillStarting);
     ASSERT_EQ(description->formats.size(), 3u);
     const CaptureFormat& yuy2 = description->formats[0];
     EXPECT_TRUE(CaptureSubtype(yuy2) == MEDIASUBTYPE_YUY2);
@@ -61,6 +63,7 @@ TEST(TestCameraDescription, RefusesWhatIsNoDescriptionAndSaysWhere)
         "name A\nproperty gain 0 10 1 5 sometimes\n",
         "name A\nproperty-set not-a-guid 2 S_OK\n",
         "name A\nin-use maybe\n",
+        "name A\nstill-starting\n",
         "name A\nzoom 3\n",
     };
     for (const char* text : cases) {

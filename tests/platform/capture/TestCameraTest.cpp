@@ -201,6 +201,13 @@ TEST_F(TestCameraStreamTest, RefusesToRunWhenInUse)
     EXPECT_EQ(Run(), kBusy);
 }
 
+TEST_F(TestCameraStreamTest, AStillStartingCameraAnswersSFalseAndRuns)
+{
+    Connect("name Slow\nstill-starting yes\nformat RGB24 8 8 100\n");
+    EXPECT_EQ(Run(), S_FALSE);
+    EXPECT_TRUE(m_sink->WaitForSamples(1));
+}
+
 // The neutral frame of the green screen at that size, bottom-up as the converters give it.
 std::vector<uint8_t> ReferenceFrame(int width, int height)
 {
