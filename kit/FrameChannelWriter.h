@@ -45,9 +45,6 @@ public:
     // until it is published or given back. False, without waiting, when the channel is not
     // claimed, one is set aside already, memory runs out or no buffer is free.
     bool Reserve(uint32_t width, uint32_t height, ChannelReservation& reservation);
-    // Whether reservation is the one this writer holds set aside; a new segment or giving the
-    // channel up ends it.
-    bool Holds(const ChannelReservation& reservation) const;
     // Makes the reserved buffer, as it stands, the newest frame; its sequence number, or 0 (and
     // nothing published) when this writer no longer holds the reservation.
     uint64_t PublishReserved(const ChannelReservation& reservation);
@@ -67,6 +64,9 @@ private:
     // none is.
     int FreeBuffer() const;
     uint8_t* BufferBytes(int buffer) const;
+    // Whether reservation is the one this writer holds set aside; a new segment or giving the
+    // channel up ends it.
+    bool Holds(const ChannelReservation& reservation) const;
     void Release();
 
     const std::string m_controlName;

@@ -37,7 +37,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <map>
 #include <sys/types.h>
 #include <thread>
@@ -153,8 +152,8 @@ struct CameraThreadStages {
 // sample from the kit renderer's input pin and copying the frame into it, keyed over the
 // default background with the settings the benchmark's graph runs with) and the kit's renderer
 // (its pin receiving the sample, without a loopback node), each timed by the thread's own
-// clock. Every stage thus pays what waking costs, as the
-// preview window does in the running graph; other threads of the process do not count.
+// clock. Every stage thus pays what waking costs, as the preview window does in the running
+// graph; other threads of the process do not count.
 CameraThreadStages TimeCameraThreadStages(int width, int height, const CSettings& s)
 {
     const GreenScreenScene scene = MakeGreenScreenScene(width, height, 7);

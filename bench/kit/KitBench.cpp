@@ -10,9 +10,8 @@
 #include "kit/PellixRenderer.h"
 #include "tests/support/filters/TestPushSource.h"
 
-#include <cstring>
-
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
