@@ -70,9 +70,12 @@ public:
     HRESULT SetOptionC(int on) override { return Note(L"SetOptionC " + std::to_wstring(on), m_kit->SetOptionC(on)); }
     HRESULT SetNotifyEvent(LONGLONG event) override
     {
+        const HRESULT hr
+            = Note(event != 0 ? L"SetNotifyEvent event" : L"SetNotifyEvent 0", m_kit->SetNotifyEvent(event));
+        // Told only once the call is noted: a test that waits for the event then finds it in Calls.
         if (event != 0)
             kitEvent = event;
-        return Note(event != 0 ? L"SetNotifyEvent event" : L"SetNotifyEvent 0", m_kit->SetNotifyEvent(event));
+        return hr;
     }
     HRESULT GetApplicationCount(int* count) override
     {
