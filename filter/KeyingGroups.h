@@ -8,7 +8,6 @@
 
 // What the verdicts are computed from: KeyingTables' arrays and the key.
 struct GroupTables {
-    const double* values; // per step: the value it stands for
     const int32_t* greenLimits; // per green value: reds and blues below it pass the green test
     const double* greenScales; // per green value: keyGreen / (G + 1)
     int32_t lastNormalisedGreen; // greens up to this are brought to the key's brightness

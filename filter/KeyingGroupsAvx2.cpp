@@ -42,10 +42,12 @@ TW_AVX2 inline __m256d Gather(const double* table, __m128i indices)
         _mm256_setzero_pd(), table, indices, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
 }
 
-// The value a step stands for, as doubles: the step, or with smoothing a third of it.
+// The value a step stands for, as doubles: the step, or with smoothing a third of it, there
+// within a rounding of the value (the distance is only taken clear of its guard).
 TW_AVX2 inline __m256d Values(__m128i steps, const GroupTables& t)
 {
-    return t.smoothed ? Gather(t.values, steps) : _mm256_cvtepi32_pd(steps);
+    const __m256d value = _mm256_cvtepi32_pd(steps);
+    return t.smoothed ? _mm256_mul_pd(value, _mm256_set1_pd(1.0 / 3)) : value;
 }
 
 // Back to 32-bit lanes: the low half of every 64-bit mask.
@@ -61,21 +63,27 @@ TW_AVX2 inline LaneVerdicts Decide(const Channels& s, const GroupTables& t)
     const __m128i limit = _mm_i32gather_epi32(t.greenLimits, s.green, 4);
     const __m128i green = _mm_and_si128(_mm_cmpgt_epi32(limit, s.red), _mm_cmpgt_epi32(limit, s.blue));
 
-    // Spill: R < G + 40, B < G + 40, R > B, G > 80, on the values.
-    __m256d red = Values(s.red, t);
-    const __m256d greenValue = Values(s.green, t);
-    __m256d blue = Values(s.blue, t);
-    const __m256d g40 = _mm256_add_pd(greenValue, _mm256_set1_pd(40));
-    const __m256d spill = _mm256_and_pd(
-        _mm256_and_pd(_mm256_cmp_pd(red, g40, _CMP_LT_OQ), _mm256_cmp_pd(blue, g40, _CMP_LT_OQ)),
-        _mm256_and_pd(
-            _mm256_cmp_pd(red, blue, _CMP_GT_OQ), _mm256_cmp_pd(greenValue, _mm256_set1_pd(80), _CMP_GT_OQ)));
-    const __m128i subject = _mm_andnot_si128(_mm_or_si128(green, Narrow(spill)), _mm_set1_epi32(-1));
+    // Spill: R < G + 40, B < G + 40, R > B, G > 80 on the values, compared in steps. With
+    // smoothing a step is a third: the value tests are the step tests with 120 and 240, except
+    // where R or B lies exactly 120 steps above G, where the rounding of the thirds decides (as
+    // 386 / 3 < 266 / 3 + 40 does): such a sample is never plainly subject.
+    const int32_t unit = t.smoothed ? 3 : 1;
+    const __m128i g40 = _mm_add_epi32(s.green, _mm_set1_epi32(40 * unit));
+    const __m128i spill = _mm_and_si128(
+        _mm_and_si128(_mm_cmpgt_epi32(g40, s.red), _mm_cmpgt_epi32(g40, s.blue)),
+        _mm_and_si128(_mm_cmpgt_epi32(s.red, s.blue), _mm_cmpgt_epi32(s.green, _mm_set1_epi32(80 * unit))));
+    __m128i notSubject = _mm_or_si128(green, spill);
+    if (t.smoothed)
+        notSubject = _mm_or_si128(
+            notSubject, _mm_or_si128(_mm_cmpeq_epi32(s.red, g40), _mm_cmpeq_epi32(s.blue, g40)));
+    const __m128i subject = _mm_andnot_si128(notSubject, _mm_set1_epi32(-1));
 
     // Distance to the key, as the per-sample rule approximates it, and clear of its guard.
     const __m128i normalise = _mm_cmpgt_epi32(_mm_set1_epi32(t.lastNormalisedGreen + 1), s.green);
     const __m256d scale = Gather(t.greenScales, s.green);
     const __m256d normaliseMask = Widen(normalise);
+    __m256d red = Values(s.red, t);
+    __m256d blue = Values(s.blue, t);
     red = _mm256_blendv_pd(red, _mm256_mul_pd(red, scale), normaliseMask);
     blue = _mm256_blendv_pd(blue, _mm256_mul_pd(blue, scale), normaliseMask);
     const __m256d dr = _mm256_sub_pd(red, _mm256_set1_pd(t.keyRed));

@@ -39,7 +39,7 @@ public:
         , m_normaliseLimit(state.key.keyGreen + 40)
     {
         tables.Follow(state.key, settings);
-        m_groups = {tables.Values(), tables.GreenLimits(), tables.GreenScales(), tables.LastNormalisedGreen(),
+        m_groups = {tables.GreenLimits(), tables.GreenScales(), tables.LastNormalisedGreen(),
             m_key.keyRed, m_key.keyBlue, m_nearLimit * m_nearLimit, m_nearLimit > 0, settings.deNoise};
     }
 

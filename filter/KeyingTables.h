@@ -46,7 +46,6 @@ public:
     int32_t LastNormalisedGreen() const { return m_lastNormalisedGreen; }
 
     // The tables whole, per green step, for the vector kernels.
-    const double* Values() const { return m_values.data(); }
     const int32_t* GreenLimits() const { return m_greenLimits.data(); }
     const double* GreenScales() const { return m_greenScales.data(); }
 

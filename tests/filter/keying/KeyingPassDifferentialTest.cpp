@@ -9,6 +9,8 @@
 #include "tests/filter/keying/ReferenceKeyAlpha.h"
 #include "tests/filter/keying/ReferenceKeyingPass.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -254,6 +256,72 @@ TEST(KeyingPassDifferential, CloseCalls)
     }
     for (const int32_t restoreWhite : {1, 2, 5, 10})
         ExpectSameAsReference(scene, screenKey, {10, restoreWhite, 0, 0, 100, false, false}, 1);
+}
+
+// A frame whose smoothed samples in thirds are given: a frame and a previous frame such that each
+// pixel's sample + 2 * previous is steps(pixel), each channel at most 765.
+struct SmoothedFrame {
+    template <typename Steps>
+    SmoothedFrame(int32_t width, int32_t height, const Steps& steps)
+        : scene(MakeGreenScreenScene(width, height, 6))
+        , previous(scene.frame.size())
+    {
+        scene.messageBandHeight = 0;
+        for (int32_t pixel = 0; pixel < width * height; ++pixel) {
+            const std::array<int32_t, 3> rgb = steps(pixel);
+            for (int c = 0; c < 3; ++c) {
+                const size_t at = size_t(pixel) * 3 + 2 - c; // bytes blue, green, red
+                previous[at] = uint8_t(std::min(rgb[c] / 2, 255));
+                scene.frame[at] = uint8_t(rgb[c] - 2 * previous[at]);
+            }
+        }
+    }
+
+    // Keyed with and without the group kernels, as the reference keys it.
+    void ExpectSameAsReference(const KeyColor& key, int32_t restoreWhite) const
+    {
+        KeyingSettings settings = EverydayKeyingSettings();
+        settings.deNoise = true;
+        settings.restoreWhite = restoreWhite;
+        KeyingPassState state;
+        state.key = key;
+        for (const bool groups : {true, false}) {
+            UseGroupKernels(groups);
+            std::vector<uint8_t> frame = scene.frame, reference = scene.frame;
+            std::vector<uint8_t> framePrevious = previous, referencePrevious = previous;
+            KeyingTables tables;
+            ASSERT_TRUE(KeyFrame(frame.data(), scene.width, scene.height, settings, false, state,
+                scene.View(), framePrevious, tables));
+            ASSERT_TRUE(ReferenceKeyFrame(reference.data(), scene.width, scene.height, settings, false, state,
+                scene.View(), referencePrevious));
+            EXPECT_TRUE(frame == reference) << (groups ? "group kernels" : "per sample");
+        }
+        UseGroupKernels(true);
+    }
+
+    GreenScreenScene scene;
+    std::vector<uint8_t> previous;
+};
+
+// Smoothed samples in thirds at the close calls of the group verdicts: a red exactly 120 steps
+// (40 in value) above the green, which the thirds' rounding makes spill (386 / 3 < 266 / 3 + 40),
+// one in each group of otherwise plain subject; and groups of one colour each, their reds
+// stepping by a third across the distance limit.
+TEST(KeyingPassDifferential, SmoothedCloseCalls)
+{
+    const SmoothedFrame ties(64, 4, [](int32_t pixel) {
+        return pixel % 8 == 3 ? std::array<int32_t, 3> {386, 266, 300}
+                              : std::array<int32_t, 3> {600, 450, 360};
+    });
+    ties.ExpectSameAsReference({40, 180, 60}, 10);
+
+    // Green 170 (brought to the key's brightness by 180 / 171), blue 57 (60 so brought), red 133
+    // and a third to 200 by group: across 152, whose brought red lies 120 above the key's, where
+    // the alpha is 0.724.
+    const SmoothedFrame distances(320, 5, [](int32_t pixel) {
+        return std::array<int32_t, 3> {400 + pixel / 8, 510, 171};
+    });
+    distances.ExpectSameAsReference({40, 180, 60}, 60);
 }
 
 } // namespace
