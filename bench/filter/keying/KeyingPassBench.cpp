@@ -7,6 +7,7 @@
 // - frames that re-estimate the key colour: the estimation, then keying with a key the tables
 //   have not seen (the worst case: no alpha of the frame before is of use).
 #include "bench/FrameCopy.h"
+#include "bench/filter/keying/KeyingScenes.h"
 #include "filter/KeyColor.h"
 #include "filter/KeyingPass.h"
 #include "filter/KeyingSetup.h"
@@ -19,8 +20,6 @@
 namespace {
 
 enum class PixelClass { Screen, Subject, Edge };
-
-constexpr double kSubjectScale[] = {1.0, 0.35}; // busy, little subject
 
 // One scene at one size with the keying set up as the filter sets it up.
 struct KeyingSetup {
@@ -152,21 +151,6 @@ void BM_CopyEstimateAndKeyFrame(benchmark::State& state)
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
-}
-
-// The frame sizes of FrameSizesByDeNoise on both scenes, with further leading arguments.
-void ScenesBySize(
-    benchmark::internal::Benchmark* b, const std::vector<int64_t>& leading, std::vector<std::string> names)
-{
-    for (int64_t scene : {0, 1})
-        for (int64_t deNoise : {0, 1})
-            for (auto [w, h] : {std::pair {640, 480}, {1280, 720}, {1920, 1080}}) {
-                std::vector<int64_t> args = leading;
-                args.insert(args.end(), {scene, w, h, deNoise});
-                b->Args(args);
-            }
-    names.insert(names.end(), {"scene", "width", "height", "deNoise"});
-    b->ArgNames(names)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

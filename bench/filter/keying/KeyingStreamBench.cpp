@@ -4,13 +4,13 @@
 // for enough of them). Each frame is copied in from a pool of 16, as camera buffers arrive one
 // after another. Reports the median CPU time of the ordinary frames and of the re-estimating
 // ones, and their ratio, beside the copy-and-key benchmark of one frame keyed over and over.
+#include "bench/filter/keying/KeyingScenes.h"
 #include "filter/KeyColor.h"
 #include "filter/KeyingPass.h"
 #include "filter/KeyingSetup.h"
 #include "tests/filter/keying/GreenScreenScene.h"
 
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <cstring>
 #include <ctime>
 
@@ -37,7 +37,7 @@ double Median(std::vector<double> values)
 void BM_NoisyStream(benchmark::State& state)
 {
     const int32_t width = int32_t(state.range(1)), height = int32_t(state.range(2));
-    const double subjectScale = state.range(0) == 0 ? 1.0 : 0.35;
+    const double subjectScale = kSubjectScale[state.range(0)];
     // Enough frames that few colours of one are still in the tables when it comes round again.
     constexpr int32_t kFrames = 16;
     const GreenScreenScene first = MakeGreenScreenScene(width, height, 100, subjectScale);
@@ -82,10 +82,4 @@ void BM_NoisyStream(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_NoisyStream)->Apply([](benchmark::internal::Benchmark* b) {
-    for (int64_t scene : {0, 1})
-        for (int64_t deNoise : {0, 1})
-            for (auto [w, h] : {std::pair {640, 480}, {1280, 720}, {1920, 1080}})
-                b->Args({scene, w, h, deNoise});
-    b->ArgNames({"scene", "width", "height", "deNoise"})->Unit(benchmark::kMillisecond)->MinTime(2);
-});
+BENCHMARK(BM_NoisyStream)->Apply([](auto* b) { ScenesBySize(b, {}, {}); })->MinTime(2);
