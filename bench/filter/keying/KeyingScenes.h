@@ -3,7 +3,6 @@
 // of the picture, about two fifths subject) and one with little subject (the person further
 // back), at the three frame sizes, deNoise off and on.
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <string>
 #include <utility>
