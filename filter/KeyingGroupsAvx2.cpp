@@ -3,6 +3,7 @@
 // for AVX2 function by function, so nothing else in the library needs it.
 #include "filter/KeyingGroups.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <immintrin.h>
@@ -25,9 +26,9 @@ TW_AVX2 inline Channels LoadFour(const uint8_t* p)
     return {_mm_shuffle_epi8(bytes, red), _mm_shuffle_epi8(bytes, green), _mm_shuffle_epi8(bytes, blue)};
 }
 
-// Per lane, all ones when the sample is plainly screen, and when it is plainly subject.
-struct LaneVerdicts {
-    __m128i screen, subject;
+// Per lane, all ones where the sample passes the green test, and where it is plainly subject.
+struct LaneTests {
+    __m128i green, subject;
 };
 
 TW_AVX2 inline __m256d Widen(__m128i mask)
@@ -57,7 +58,7 @@ TW_AVX2 inline __m128i Narrow(__m256d mask)
         _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
 }
 
-TW_AVX2 inline LaneVerdicts Decide(const Channels& s, const GroupTables& t)
+TW_AVX2 inline LaneTests Test(const Channels& s, const GroupTables& t)
 {
     // Green test: red and blue below the limit of their green.
     const __m128i limit = _mm_i32gather_epi32(t.greenLimits, s.green, 4);
@@ -77,8 +78,13 @@ TW_AVX2 inline LaneVerdicts Decide(const Channels& s, const GroupTables& t)
         notSubject = _mm_or_si128(
             notSubject, _mm_or_si128(_mm_cmpeq_epi32(s.red, g40), _mm_cmpeq_epi32(s.blue, g40)));
     const __m128i subject = _mm_andnot_si128(notSubject, _mm_set1_epi32(-1));
+    return {green, subject};
+}
 
-    // Distance to the key, as the per-sample rule approximates it, and clear of its guard.
+// Per lane, all ones where the sample is near the key, as the per-sample rule approximates the
+// distance, and clear of its guard.
+TW_AVX2 inline __m128i Near(const Channels& s, const GroupTables& t)
+{
     const __m128i normalise = _mm_cmpgt_epi32(_mm_set1_epi32(t.lastNormalisedGreen + 1), s.green);
     const __m256d scale = Gather(t.greenScales, s.green);
     const __m256d normaliseMask = Widen(normalise);
@@ -92,17 +98,36 @@ TW_AVX2 inline LaneVerdicts Decide(const Channels& s, const GroupTables& t)
     const __m256d limit2 = _mm256_set1_pd(t.nearLimit2);
     const __m256d guard = _mm256_mul_pd(_mm256_set1_pd(1e-7), _mm256_add_pd(sum, limit2));
     const __m256d near = _mm256_cmp_pd(sum, _mm256_sub_pd(limit2, guard), _CMP_LT_OQ);
-    const __m128i screen = t.screenPossible ? _mm_and_si128(green, Narrow(near)) : _mm_setzero_si128();
-    return {screen, subject};
+    return Narrow(near);
 }
 
-TW_AVX2 inline GroupVerdict Verdict(const LaneVerdicts& a, const LaneVerdicts& b)
+TW_AVX2 inline bool All(__m128i mask)
 {
-    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(a.screen, b.screen))) == 0xf)
-        return GroupVerdict::Screen;
-    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(a.subject, b.subject))) == 0xf)
-        return GroupVerdict::Subject;
-    return GroupVerdict::Mixed;
+    return _mm_movemask_ps(_mm_castsi128_ps(mask)) == 0xf;
+}
+
+// The verdict on the samples of a group, four to a Channels: screen needs every sample green and
+// near the key (the distance is only worked out where every sample is green), subject every
+// sample plainly subject. Inlined into each kernel.
+template <size_t N>
+TW_AVX2 inline __attribute__((always_inline)) GroupVerdict Verdict(
+    const std::array<Channels, N>& fours, const GroupTables& t)
+{
+    __m128i green = _mm_set1_epi32(-1), subject = green;
+    for (const Channels& s : fours) {
+        const LaneTests tests = Test(s, t);
+        green = _mm_and_si128(green, tests.green);
+        subject = _mm_and_si128(subject, tests.subject);
+    }
+    if (All(green)) {
+        if (!t.screenPossible)
+            return GroupVerdict::Mixed;
+        __m128i near = _mm_set1_epi32(-1);
+        for (const Channels& s : fours)
+            near = _mm_and_si128(near, Near(s, t));
+        return All(near) ? GroupVerdict::Screen : GroupVerdict::Mixed;
+    }
+    return All(subject) ? GroupVerdict::Subject : GroupVerdict::Mixed;
 }
 
 // (sample + 2 * previous): the smoothed sample in thirds.
@@ -156,7 +181,7 @@ TW_AVX2 GroupVerdict PixelsAvx2(
         StoreTwelve(previous, PreviousBytes(left));
         StoreTwelve(previous + 12, PreviousBytes(right));
     }
-    return Verdict(Decide(left, tables), Decide(right, tables));
+    return Verdict(std::array {left, right}, tables);
 }
 
 // The four blocks' means, rounded down, from the eight pixels of each of two rows.
@@ -197,8 +222,7 @@ TW_AVX2 GroupVerdict BlocksAvx2(const uint8_t* row, const uint8_t* rowAbove, uin
         for (int i = 0; i < 4; ++i)
             std::memcpy(previous + 6 * i, bytes + 3 * i, 3);
     }
-    const LaneVerdicts v = Decide(means, tables);
-    return Verdict(v, v);
+    return Verdict(std::array {means}, tables);
 }
 
 constexpr GroupKernels kAvx2Kernels {PixelsAvx2, BlocksAvx2};
