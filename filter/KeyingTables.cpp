@@ -1,7 +1,6 @@
 #include "filter/KeyingTables.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -80,24 +79,27 @@ void KeyingTables::Follow(const KeyColor& key, const KeyingSettings& settings)
 void KeyingTables::ForgetAlphas()
 {
     if (++m_generation == 0) {
-        if (m_alphas)
-            std::memset(static_cast<void*>(m_alphas.get()), 0, sizeof(Entry) << kSlotBits);
+        if (m_tags)
+            std::fill_n(m_tags.get(), size_t(1) << kSlotBits, uint64_t(0));
         m_generation = 1;
     }
 }
 
 const KeyAlpha& KeyingTables::Alpha(int32_t red, int32_t green, int32_t blue)
 {
-    if (!m_alphas)
-        m_alphas = std::make_unique<Entry[]>(size_t(1) << kSlotBits);
-    const uint32_t code = uint32_t(red) | uint32_t(green) << 10 | uint32_t(blue) << 20;
-    Entry& entry = m_alphas[(code * 2654435761u) >> (32 - kSlotBits)];
-    if (entry.generation != m_generation || entry.code != code) {
-        entry.code = code;
-        entry.generation = m_generation;
-        entry.alpha = ComputeAlpha(red, green, blue);
+    if (!m_tags) {
+        m_tags = std::make_unique<uint64_t[]>(size_t(1) << kSlotBits);
+        m_alphas = std::make_unique<Slot[]>(size_t(1) << kSlotBits);
     }
-    return entry.alpha;
+    const uint32_t code = uint32_t(red) | uint32_t(green) << 10 | uint32_t(blue) << 20;
+    const size_t slot = (code * 2654435761u) >> (32 - kSlotBits);
+    KeyAlpha& alpha = m_alphas[slot].alpha;
+    const uint64_t tag = Tag(code, m_generation);
+    if (m_tags[slot] != tag) {
+        m_tags[slot] = tag;
+        alpha = ComputeAlpha(red, green, blue);
+    }
+    return alpha;
 }
 
 KeyAlpha KeyingTables::ComputeAlpha(int32_t red, int32_t green, int32_t blue) const

@@ -53,9 +53,10 @@ public:
     const KeyAlpha& Alpha(int32_t red, int32_t green, int32_t blue);
 
 private:
-    struct Entry {
-        uint32_t code;
-        uint32_t generation; // 0: never filled
+    // A place's colour code and generation (0: never filled) in one word, apart from the alphas, so
+    // a look-up reads a small array first and each alpha lies in one cache line.
+    static uint64_t Tag(uint32_t code, uint32_t generation) { return code | uint64_t(generation) << 32; }
+    struct alignas(32) Slot {
         KeyAlpha alpha;
     };
     static constexpr int kSlotBits = 16;
@@ -70,7 +71,8 @@ private:
     std::array<int32_t, kSampleSteps> m_greenLimits {};
     int32_t m_lastNormalisedGreen = -1;
     std::array<double, kSampleSteps> m_greenScales {};
-    std::unique_ptr<Entry[]> m_alphas; // direct-mapped by code, allocated at the first alpha
+    std::unique_ptr<uint64_t[]> m_tags; // direct-mapped by code, allocated at the first alpha
+    std::unique_ptr<Slot[]> m_alphas; // beside the tags
     // With a record kernel: per channel and step, what the alpha reads of that value under the key.
     const KeyAlphaRecordKernel* m_recordKernel = nullptr;
     std::unique_ptr<KeyMeasureRecord[]> m_records; // [channel * kSampleSteps + step]
