@@ -1,9 +1,8 @@
 #include "filter/KeyAlpha.h"
 
+#include "filter/KernelChoice.h"
 #include "filter/KeyAlphaAvx2.h"
 #include "filter/KeyAlphaRules.h"
-
-#include <atomic>
 
 double ApplyContrast(double alpha)
 {
@@ -22,22 +21,14 @@ KeyAlpha ComputeKeyAlpha(
         });
 }
 
-namespace {
-
-std::atomic<const KeyAlphaRecordKernel*>& ActiveRecords()
-{
-    static std::atomic<const KeyAlphaRecordKernel*> active {KeyAlphaRecordsAvx2()};
-    return active;
-}
-
-} // namespace
+using RecordKernelChoice = KernelChoice<KeyAlphaRecordKernel, KeyAlphaRecordsAvx2>;
 
 const KeyAlphaRecordKernel* ActiveKeyAlphaRecordKernel()
 {
-    return ActiveRecords().load(std::memory_order_relaxed);
+    return RecordKernelChoice::Active();
 }
 
 void UseKeyAlphaRecords(bool use)
 {
-    ActiveRecords().store(use ? KeyAlphaRecordsAvx2() : nullptr, std::memory_order_relaxed);
+    RecordKernelChoice::Use(use);
 }

@@ -1,5 +1,7 @@
 #include "filter/KeyAlphaAvx2.h"
 
+#include "filter/KernelChoice.h"
+
 #include <algorithm>
 #include <cmath>
 #include <immintrin.h>
@@ -165,6 +167,5 @@ constexpr KeyAlphaRecordKernel kRecordKernel {FillRecords, KeyAlphaOfRecords};
 
 const KeyAlphaRecordKernel* KeyAlphaRecordsAvx2()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? &kRecordKernel : nullptr;
+    return ProcessorHasAvx2() ? &kRecordKernel : nullptr;
 }

@@ -1,10 +1,10 @@
 // The group verdicts on AVX2: four samples a step, as 32-bit lanes for the channel tests and as
 // doubles for the distance, computed with the very operations of the per-sample rules. Compiled
 // for AVX2 function by function, so nothing else in the library needs it.
+#include "filter/KernelChoice.h"
 #include "filter/KeyingGroups.h"
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <immintrin.h>
 
@@ -229,24 +229,19 @@ constexpr GroupKernels kAvx2Kernels {PixelsAvx2, BlocksAvx2};
 
 const GroupKernels* BestGroupKernels()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? &kAvx2Kernels : nullptr;
+    return ProcessorHasAvx2() ? &kAvx2Kernels : nullptr;
 }
 
-std::atomic<const GroupKernels*>& Active()
-{
-    static std::atomic<const GroupKernels*> active {BestGroupKernels()};
-    return active;
-}
+using GroupKernelChoice = KernelChoice<GroupKernels, BestGroupKernels>;
 
 } // namespace
 
 const GroupKernels* ActiveGroupKernels()
 {
-    return Active().load(std::memory_order_relaxed);
+    return GroupKernelChoice::Active();
 }
 
 void UseGroupKernels(bool use)
 {
-    Active().store(use ? BestGroupKernels() : nullptr, std::memory_order_relaxed);
+    GroupKernelChoice::Use(use);
 }
