@@ -1,8 +1,8 @@
 // The keying pass as a camera feeds it: every frame the same scene with fresh sensor noise, so
 // each frame brings edge and spill colours the keying tables have not met, and every 25th frame
-// re-estimates the key colour from itself (the filter does so every 200 frames; more often here
-// for enough of them). Each frame is copied in from a pool of 16, as camera buffers arrive one
-// after another. Reports the median CPU time of the ordinary frames and of the re-estimating
+// re-estimates the key colour from itself (the filter does so on every 202nd frame; more often
+// here for enough of them). Each frame is copied in from a pool of 16, as camera buffers arrive
+// one after another. Reports the median CPU time of the ordinary frames and of the re-estimating
 // ones, and their ratio, beside the copy-and-key benchmark of one frame keyed over and over.
 #include "bench/filter/keying/KeyingScenes.h"
 #include "filter/KeyColor.h"
