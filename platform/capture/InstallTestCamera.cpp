@@ -1,7 +1,6 @@
 // tw_install_test_camera [--remove] <description file>...
 // Installs (or removes) test cameras in the video-input category of the platform state
 // directory the environment names, as ./run.sh does for the demo camera.
-#include "platform/capture/TestCameraDescription.h"
 #include "platform/capture/TestCameraRegistration.h"
 
 #include <cstdio>
@@ -19,12 +18,10 @@ int main(int argc, char** argv)
     for (int i = first; i < argc; ++i) {
         std::string error;
         HRESULT hr = S_OK;
-        if (remove) {
-            const auto description = platform::TestCameraDescription::Read(argv[i], error);
-            hr = description ? platform::RemoveTestCamera(description->name) : E_INVALIDARG;
-        } else {
+        if (remove)
+            hr = platform::RemoveTestCamera(argv[i]);
+        else
             hr = platform::InstallTestCamera(argv[i], error);
-        }
         if (FAILED(hr)) {
             std::fprintf(stderr, "%s: %s (0x%08x)\n", argv[i], error.empty() ? "failed" : error.c_str(),
                 static_cast<unsigned>(hr));

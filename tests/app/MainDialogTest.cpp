@@ -4,6 +4,7 @@
 #include "platform/capture/TestCamera.h"
 #include "platform/user/MessageBoxPresenter.h"
 #include "tests/app/FakeKeyingFilter.h"
+#include "tests/support/filters/CaptureDevice.h"
 #include "kit/FrameChannelReader.h"
 #include "kit/KitClasses.h"
 #include "kit/KitDevices.h"
@@ -199,6 +200,34 @@ TEST_F(MainDialogTest, StartUpSelectsTheSavedWebcamAndSize)
         EXPECT_EQ(Dialog().m_settings.sWebcamResolution, c.savedSize) << c.name;
         EXPECT_TRUE(BoxTexts().empty()) << c.name;
     }
+}
+
+// Two webcams of one model bear the saved name: the search for it starts after item 0, so the
+// other one is selected, and the graph is built with it.
+TEST_F(MainDialogTest, OfTwoWebcamsBearingTheSavedNameTheOneAfterItem0IsSelected)
+{
+    InstallCamera("studio-a.txt", "name Studio Camera\nformat YUY2 160 120 30\n");
+    InstallCamera("studio-b.txt", "name Studio Camera\nformat YUY2 96 72 30\n");
+    WriteSettings(L"WebcamDefaultSettings", L"Studio Camera", L"");
+    int items = 0, selected = -1;
+    LONG builtWidth = 0, secondWidth = -1;
+    Script script;
+    Started(script);
+    script.Then([&] {
+        items = Dialog().m_comboWebcam.GetCount();
+        selected = Dialog().m_comboWebcam.GetCurSel();
+        builtWidth = Dialog().m_dsRender.m_aFormatWidths[0];
+        const auto* second
+            = static_cast<CDeviceEnumerator::CDevice*>(Dialog().m_comboWebcam.GetItemDataPtr(1));
+        if (second)
+            secondWidth = testfilters::FirstCaptureWidth(second->m_pMoniker.Get());
+    });
+    Exit(script);
+    RunDialog(script);
+    EXPECT_EQ(items, 2);
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(builtWidth, secondWidth);
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(MainDialogTest, CommandsSwitchPreviewMirrorSizeAndWebcam)

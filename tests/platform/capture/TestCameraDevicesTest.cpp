@@ -9,9 +9,12 @@
 #include "platform/capture/V4l2DeviceFile.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/MapPropertyBag.h"
+#include "platform/com/Registry.h"
 #include "platform/com/Text.h"
 #include "platform/dshow/Graph.h"
+#include "platform/dshow/graph/FilterRegistry.h"
 #include "tests/support/ServerEnvironment.h"
+#include "tests/support/filters/CaptureDevice.h"
 #include "tests/support/filters/RecordingSink.h"
 
 #include <algorithm>
@@ -63,6 +66,47 @@ TEST_F(TestCameraDevicesTest, EnumeratorListsTheCamerasAsWebcamsAndTheKitDeviceA
     EXPECT_EQ(devices.m_webcams[1]->m_name, L"Camera B");
     ASSERT_EQ(devices.m_virtualCameras.size(), 1u);
     EXPECT_EQ(devices.m_virtualCameras[0]->m_name, L"Camera Kit");
+}
+
+// Two cameras of one model are two devices of one name, each binding to its own camera; a
+// description installed again replaces its device, also one filed under the camera's name as
+// earlier versions did, and removing it removes the device even when the file is gone.
+TEST_F(TestCameraDevicesTest, TwoCamerasOfOneNameAreTwoDevices)
+{
+    if (!ListV4l2CaptureDevices().empty())
+        GTEST_SKIP() << "this machine has webcams of its own";
+    const std::filesystem::path older = Describe("older.txt", "name Twin Camera\nformat RGB24 48 16 30\n");
+    RegisteredFilter legacy {L"Twin Camera", CLSID_TestCamera, L"Twin Camera", {}};
+    ASSERT_EQ(FilterRegistry::Write(CLSID_VideoInputDeviceCategory, legacy), S_OK);
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyW(HKEY_CLASSES_ROOT,
+            FilterRegistry::InstanceKeyPath(CLSID_VideoInputDeviceCategory, legacy.instance).c_str(), &key),
+        ERROR_SUCCESS);
+    const std::wstring olderPath = FromUtf8(older.string());
+    RegSetValueExW(key, kDescriptionFileProperty, 0, REG_SZ, reinterpret_cast<const BYTE*>(olderPath.c_str()),
+        static_cast<DWORD>((olderPath.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+
+    Install("first.txt", "name Twin Camera\nformat RGB24 32 16 30\n");
+    Install("second.txt", "name Twin Camera\nformat RGB24 16 8 30\n");
+    Install("older.txt", "name Twin Camera\nformat RGB24 48 16 30\n");
+    Install("second.txt", "name Twin Camera\nformat RGB24 16 8 30\n");
+    CDeviceEnumerator devices;
+    devices.Enumerate();
+    ASSERT_EQ(devices.m_webcams.size(), 3u);
+    std::vector<LONG> widths;
+    for (const auto& device : devices.m_webcams) {
+        EXPECT_EQ(device->m_name, L"Twin Camera");
+        widths.push_back(testfilters::FirstCaptureWidth(device->m_pMoniker.Get()));
+    }
+    std::sort(widths.begin(), widths.end());
+    EXPECT_EQ(widths, (std::vector<LONG> {16, 32, 48}));
+
+    std::filesystem::remove(Root() / "second.txt");
+    EXPECT_EQ(RemoveTestCamera(Root() / "second.txt"), S_OK);
+    EXPECT_EQ(RemoveTestCamera(Root() / "second.txt"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FilterRegistry::List(CLSID_VideoInputDeviceCategory).size(), 2u);
 }
 
 // The camera's first frame, as it renders it before encoding: top-down B G R.

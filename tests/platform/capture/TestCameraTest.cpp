@@ -302,7 +302,7 @@ TEST_F(TestCameraTest, InstallsIntoTheVideoInputCategory)
 
     EXPECT_EQ(InstallTestCamera(Describe("format RGB24 8 8 30\n", "nameless.txt"), error),
         HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
-    EXPECT_EQ(RemoveTestCamera(L"Studio Camera"), S_OK);
+    EXPECT_EQ(RemoveTestCamera(description), S_OK);
     EXPECT_TRUE(FilterRegistry::List(CLSID_VideoInputDeviceCategory).empty());
 }
 
