@@ -1,6 +1,10 @@
 // The kit demo commands on the real kit: the kit device and its notification thread, the
-// label, mode and check boxes, the idle picture and its file.
+// label, mode and check boxes, the output size and the mirror told to the kit, the background
+// and idle pictures and the idle file.
 #include "app/WriteBmp24.h"
+#include "kit/FrameChannelReader.h"
+#include "kit/KitDevices.h"
+#include "tests/app/FakeKeyingFilter.h"
 #include "platform/com/Text.h"
 #include "platform/kernel/Kernel.h"
 #include "tests/app/KitDemoEnvironment.h"
@@ -112,6 +116,138 @@ TEST_F(KitDemoCommandsTest, LabelModeAndCheckBoxes)
     EXPECT_EQ(Dialog().m_settings.bMirror, mirrorSetting) << "the kit's mirror is not the setting";
     EXPECT_TRUE(m_spy->released);
     EXPECT_TRUE(m_spy->threadGoneAtRelease);
+}
+
+struct Frame {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// The newest frame of "Virtual Camera" after sequence `after` when it shows the camera (not the
+// kit's dark idle picture); its sequence number, else 0.
+uint64_t CameraFrame(kit::FrameChannelReader& reader, uint64_t after, Frame& frame)
+{
+    bool camera = false;
+    const uint64_t sequence = reader.ReadNewest(after, [&](const uint8_t* bytes, uint32_t width, uint32_t height) {
+        frame = {width, height, std::vector<uint8_t>(bytes, bytes + size_t(width) * height * 3)};
+        camera = std::any_of(frame.bytes.begin(), frame.bytes.end(), [](uint8_t sample) { return sample > 128; });
+    });
+    return camera ? sequence : 0;
+}
+
+// The mean difference of a's samples from b's, b mirrored left to right when asked.
+double Difference(const Frame& a, const Frame& b, bool mirrored)
+{
+    if (a.width != b.width || a.height != b.height || a.bytes.empty())
+        return 255;
+    double sum = 0;
+    for (uint32_t y = 0; y < a.height; ++y) {
+        for (uint32_t x = 0; x < a.width; ++x) {
+            const size_t at = (size_t(y) * a.width + x) * 3;
+            const size_t from = (size_t(y) * a.width + (mirrored ? a.width - 1 - x : x)) * 3;
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(a.bytes[at + c] - b.bytes[from + c]);
+        }
+    }
+    return sum / a.bytes.size();
+}
+
+// The saved mirror reaches the kit and the check box at start-up; the check box reaches the kit
+// and the webcam's file; every output size goes to the kit as bottom-up RGB24 at 25 frames.
+TEST_F(KitDemoCommandsTest, MirrorAndOutputSizeReachTheKit)
+{
+    InstallCamera("wide.txt", "name Wide Camera\nformat YUY2 320 240 30\nformat YUY2 160 120 30\n");
+    // The camera's scene is symmetric; the background keyed in is not.
+    WriteSettings(L"WebcamDefaultSettings", L"Wide Camera", L"", [](CSettings& settings) {
+        settings.bMirror = 1;
+        settings.bUseGreenScreenEffect = 1;
+        settings.iRemoveGreen = 40;
+        settings.iRestoreWhite = 50;
+        settings.iBackgroundZoom = settings.iBackgroundUpDown = settings.iBackgroundRightLeft = 100;
+    });
+    kit::FrameChannelReader reader(kit::DeviceChannelName(kVirtualCameraName));
+    Frame atStart, unmirrored;
+    uint64_t clicked = 0;
+    int checkedAtStart = -1;
+    std::vector<std::optional<std::string>> saved;
+    std::vector<std::wstring> calls;
+    Script script;
+    Started(script)
+        .Then([&] { checkedAtStart = Dialog().m_checkMirror.GetCheck(); })
+        .WaitFor([&] { return CameraFrame(reader, 0, atStart) != 0; }, "a camera frame")
+        .Then([&] {
+            Click(Dialog(), IDC_CHECK_MIRROR);
+            saved.push_back(SettingsValue(L"Wide Camera", "bMirror"));
+            clicked = reader.ReadNewest(0, [](const uint8_t*, uint32_t, uint32_t) { });
+        })
+        // A frame that may have been composed before the click has gone by.
+        .WaitFor([&] { return CameraFrame(reader, clicked + 1, unmirrored) != 0; }, "a frame after the click")
+        .Then([&] {
+            Click(Dialog(), IDC_CHECK_MIRROR);
+            saved.push_back(SettingsValue(L"Wide Camera", "bMirror"));
+            SelectItem(Dialog(), IDC_COMBO_OUTPUT_FORMAT, 1);
+            Click(Dialog(), IDC_BUTTON_APPLY_OUTPUT_SIZE);
+            calls = m_spy->Calls();
+            Click(Dialog(), IDOK);
+        });
+    RunDialog(script);
+
+    EXPECT_EQ(checkedAtStart, BST_CHECKED);
+    // The start-up size reached the kit, and the picture was mirrored until the click.
+    EXPECT_EQ(atStart.width, 320u);
+    EXPECT_EQ(atStart.height, 240u);
+    EXPECT_GT(Difference(atStart, unmirrored, false), 10 * Difference(atStart, unmirrored, true));
+    EXPECT_EQ(saved, (std::vector<std::optional<std::string>> {"0", "1"}));
+    EXPECT_EQ(Dialog().m_settings.bMirror, 1);
+    EXPECT_EQ(calls, (std::vector<std::wstring> {L"SetMirror 0", L"SetMirror 1", L"SetOutputFormat 160 120 25 0 1",
+                         L"SetOutputFormat 160 120 25 0 1"}));
+}
+
+// The background picture is stored and saved for the next graph build; nothing reaches the
+// running keying filter, and cancelling changes nothing.
+TEST_F(KitDemoCommandsTest, BackgroundPictureIsSavedForTheNextBuild)
+{
+    const std::filesystem::path picture = Root() / "Holiday Beach.jpg";
+    std::filesystem::copy_file(TW_DEFAULT_BACKGROUND, picture);
+    const std::wstring path = platform::FromUtf8(picture.string());
+    const std::wstring savedPath = platform::FromUtf8(DefaultBackground().string());
+    WriteSettings(L"WebcamDefaultSettings", L"Studio Camera", L"",
+        [&](CSettings& settings) { settings.sBackgroundFilePath = savedPath; });
+    const ComPtr<FakeKeyingFilter> recording = FakeKeyingFilter::Create();
+    ComPtr<IBaseFilter> realKeying;
+    std::vector<std::wstring> shown;
+    std::vector<std::wstring> pathsSet;
+    std::vector<BYTE> changeFlags;
+    std::vector<std::string> keyingCalls;
+    Script script;
+    Started(script).Then([&] {
+        realKeying = Dialog().m_dsRender.m_pKeyingFilter;
+        Dialog().m_dsRender.m_pKeyingFilter = ComPtr<IBaseFilter>::AddRef(recording.Get());
+        Dialog().m_settings.bBackgroundChanged = 0;
+        Dialog().m_settings.bMessageChanged = 0;
+    });
+    const auto note = [&] {
+        shown.push_back(Text(IDC_STATIC_BACKGROUND_FILE));
+        pathsSet.push_back(Dialog().m_settings.sBackgroundFilePath);
+        CSettings file;
+        file.sSettingsName = L"Studio Camera";
+        file.Load();
+        pathsSet.push_back(file.sBackgroundFilePath);
+        changeFlags.push_back(Dialog().m_settings.bBackgroundChanged | Dialog().m_settings.bMessageChanged);
+    };
+    Choose(script, IDC_BUTTON_PICK_IMAGE, std::nullopt).Then(note);
+    Choose(script, IDC_BUTTON_PICK_IMAGE, picture).Then(note).Then([&] {
+        keyingCalls = recording->m_calls;
+        Dialog().m_dsRender.m_pKeyingFilter = realKeying;
+        Click(Dialog(), IDOK);
+    });
+    RunDialog(script);
+
+    EXPECT_EQ(shown, (std::vector<std::wstring> {L"defaultBackground.jpg", L"Holiday Beach.jpg"}));
+    EXPECT_EQ(pathsSet, (std::vector<std::wstring> {savedPath, savedPath, path, path}));
+    EXPECT_EQ(changeFlags, (std::vector<BYTE> {0, 0}));
+    EXPECT_EQ(keyingCalls, std::vector<std::string> {});
 }
 
 TEST_F(KitDemoCommandsTest, IdlePictureFilesAndCancelling)

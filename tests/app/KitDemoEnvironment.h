@@ -63,7 +63,13 @@ public:
     }
 
     HRESULT SelectDevice(LPCWSTR name) override { return Note(L"SelectDevice " + std::wstring(name ? name : L"(null)"), m_kit->SelectDevice(name)); }
-    HRESULT SetOutputFormat(int w, int h, int fps, int format, int bottomUp) override { return m_kit->SetOutputFormat(w, h, fps, format, bottomUp); }
+    HRESULT SetOutputFormat(int w, int h, int fps, int format, int bottomUp) override
+    {
+        std::wstring call = L"SetOutputFormat";
+        for (int value : {w, h, fps, format, bottomUp})
+            call += L" " + std::to_wstring(value);
+        return Note(call, m_kit->SetOutputFormat(w, h, fps, format, bottomUp));
+    }
     HRESULT SetMode(int mode) override { return Note(L"SetMode " + std::to_wstring(mode), m_kit->SetMode(mode)); }
     HRESULT SetMirror(int mirror) override { return Note(L"SetMirror " + std::to_wstring(mirror), m_kit->SetMirror(mirror)); }
     HRESULT SetOptionB(int on) override { return Note(L"SetOptionB " + std::to_wstring(on), m_kit->SetOptionB(on)); }

@@ -416,12 +416,17 @@ TEST_F(MainDialogTest, WebcamsWithoutUsableSizes)
 {
     InstallCamera("studio.txt", kStudio);
     InstallCamera("huge.txt", "name Huge Camera\nformat YUY2 3840 2160 5\n");
+    InstallCamera("blank.txt", "name Blank Camera\n");
+    InstallCamera("edge.txt", "name Edge Camera\nformat YUY2 3000 2000 5\nformat YUY2 2998 2000 5\n");
     WriteSettings(L"WebcamDefaultSettings", L"Studio Camera", L"");
+    const auto select = [this](const wchar_t* webcam) {
+        SelectItem(Dialog(), IDC_COMBO_WEBCAM, Dialog().m_comboWebcam.FindStringExact(-1, webcam));
+    };
     Script script;
     Started(script);
     script.Then([&] {
         // Only 3000 pixels and wider: an empty list, the camera stopped, no box.
-        SelectItem(Dialog(), IDC_COMBO_WEBCAM, Dialog().m_comboWebcam.FindStringExact(-1, L"Huge Camera"));
+        select(L"Huge Camera");
         EXPECT_EQ(Dialog().m_comboOutputFormat.GetCount(), 0);
         EXPECT_FALSE(Dialog().m_dsRender.m_pGraph);
         EXPECT_TRUE(BoxTexts().empty());
@@ -430,6 +435,25 @@ TEST_F(MainDialogTest, WebcamsWithoutUsableSizes)
         EXPECT_EQ(ActiveDialog(), &Dialog());
         Click(Dialog(), IDC_BUTTON_CLOSE_PREVIEW);
         EXPECT_FALSE(Dialog().m_dsRender.m_pGraph);
+
+        // No size at all: the box, and the buttons silenced until another webcam is chosen.
+        select(L"Blank Camera");
+        EXPECT_EQ(BoxTexts(),
+            std::vector<std::wstring> {L"Selected webcam does not report any output sizes, please choose another webcam."});
+        EXPECT_TRUE(Dialog().m_bNoOutputSizes);
+        EXPECT_FALSE(Dialog().m_bWebcamFailed);
+        EXPECT_EQ(Dialog().m_comboOutputFormat.GetCount(), 0);
+        for (int id : {IDC_BUTTON_WEBCAM_SETTINGS, IDC_BUTTON_BACKGROUND_SETTINGS, IDC_BUTTON_MESSAGE_SETTINGS}) {
+            Click(Dialog(), id);
+            EXPECT_EQ(ActiveDialog(), &Dialog()) << id;
+        }
+
+        // Widths below 3000 are listed; a webcam with a size to offer clears the flags and runs.
+        select(L"Edge Camera");
+        EXPECT_EQ(Items(Dialog().m_comboOutputFormat), std::vector<std::wstring> {L"  2998W,  2000H"});
+        EXPECT_FALSE(Dialog().m_bWebcamFailed || Dialog().m_bNoOutputSizes);
+        EXPECT_TRUE(Running());
+        EXPECT_EQ(BoxTexts().size(), 1u);
     });
     Exit(script);
     RunDialog(script);
@@ -505,23 +529,49 @@ protected:
     MainDialogWithoutKitTest() : MainDialogEnvironment(false) { }
 };
 
+// Without the kit, and with a renderer registered under the kit's class that lacks the kit's
+// control interface (which the dialog holds until it ends).
 TEST_F(MainDialogWithoutKitTest, StaysOpenWithEmptyListsAndCommandsDoNothing)
 {
     InstallCamera("studio.txt", kStudio);
-    Script script;
-    script.WaitFor([] { return ActiveDialog() != nullptr; }, "dialog 102").Then([&] {
-        CPellixDemoDlg& dialog = *m_dialog;
-        EXPECT_EQ(dialog.m_comboWebcam.GetCount(), 0);
-        EXPECT_EQ(dialog.m_comboOutputFormat.GetCount(), 0);
-        for (int id : {IDC_BUTTON_WEBCAM_SETTINGS, IDC_BUTTON_BACKGROUND_SETTINGS, IDC_BUTTON_MESSAGE_SETTINGS,
-                 IDC_BUTTON_CLOSE_PREVIEW, IDC_CHECK_MIRROR})
-            Click(dialog, id);
-        EXPECT_FALSE(dialog.m_dsRender.m_pGraph);
-        EXPECT_EQ(dialog.m_settings.bPreviewOpen, 1);
-    });
-    script.Then([&] { Click(*m_dialog, IDOK); });
-    EXPECT_EQ(RunDialog(script), IDOK);
-    EXPECT_EQ(BoxTexts(), std::vector<std::wstring> {L"PellixRenderer filter not registered!"});
+    const struct {
+        const char* server;
+        const wchar_t* box;
+    } cases[] = {
+        {nullptr, L"PellixRenderer filter not registered!"},
+        {TW_RENDERER_WITHOUT_CONTROL_SERVER, L"Pellix Driver not installed!"},
+    };
+    for (const auto& c : cases) {
+        if (c.server) {
+            ASSERT_EQ(platform::RegisterServerLibrary(c.server, false), S_OK);
+        }
+        const size_t boxesBefore = BoxTexts().size();
+        ComPtr<IBaseFilter> renderer;
+        Script script;
+        script.WaitFor([] { return ActiveDialog() != nullptr; }, "dialog 102").Then([&] {
+            CPellixDemoDlg& dialog = *m_dialog;
+            renderer = dialog.m_pRenderer;
+            EXPECT_FALSE(dialog.m_pPellixControl);
+            EXPECT_EQ(dialog.m_comboWebcam.GetCount(), 0);
+            EXPECT_EQ(dialog.m_comboOutputFormat.GetCount(), 0);
+            for (int id : {IDC_BUTTON_WEBCAM_SETTINGS, IDC_BUTTON_BACKGROUND_SETTINGS, IDC_BUTTON_MESSAGE_SETTINGS,
+                     IDC_BUTTON_CLOSE_PREVIEW, IDC_CHECK_MIRROR})
+                Click(dialog, id);
+            EXPECT_EQ(ActiveDialog(), &dialog);
+            EXPECT_FALSE(dialog.m_dsRender.m_pGraph);
+            EXPECT_EQ(dialog.m_settings.bPreviewOpen, 1);
+        });
+        script.Then([&] { Click(*m_dialog, IDOK); });
+        EXPECT_EQ(RunDialog(script), IDOK);
+        const std::vector<std::wstring> boxes = BoxTexts();
+        EXPECT_EQ(std::vector<std::wstring>(boxes.begin() + boxesBefore, boxes.end()), std::vector<std::wstring> {c.box});
+        EXPECT_FALSE(m_dialog->m_pRenderer);
+        // The dialog let its renderer go: this reference is the last one.
+        EXPECT_EQ(static_cast<bool>(renderer), c.server != nullptr);
+        if (renderer) {
+            EXPECT_EQ(renderer.Detach()->Release(), 0u);
+        }
+    }
 }
 
 } // namespace

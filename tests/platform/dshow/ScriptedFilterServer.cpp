@@ -3,14 +3,11 @@
 #include "tests/platform/dshow/ScriptedFilterServer.h"
 
 #include "platform/com/ComApi.h"
-#include "platform/com/Registry.h"
 #include "platform/com/ServerExports.h"
-#include "platform/com/Text.h"
 #include "platform/dshow/MediaTypes.h"
 #include "tests/platform/dshow/ScriptedFilter.h"
 #include "tests/support/CountedObject.h"
-
-#include <dlfcn.h>
+#include "tests/support/InprocServerRegistration.h"
 
 namespace {
 
@@ -68,23 +65,7 @@ TW_EXPORT HRESULT DllCanUnloadNow()
 
 TW_EXPORT HRESULT DllRegisterServer()
 {
-    Dl_info info {};
-    if (!dladdr(reinterpret_cast<void*>(&DllRegisterServer), &info))
-        return E_FAIL;
-    const std::wstring library = platform::FromUtf8(info.dli_fname);
-    for (const CLSID* served : kClasses) {
-        wchar_t guid[40];
-        StringFromGUID2(*served, guid, 40);
-        HKEY key = nullptr;
-        if (RegCreateKeyW(
-                HKEY_CLASSES_ROOT, (L"CLSID\\" + std::wstring(guid) + L"\\InprocServer32").c_str(), &key)
-            != ERROR_SUCCESS)
-            return E_FAIL;
-        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(library.c_str()),
-            static_cast<DWORD>((library.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
-    }
-    return S_OK;
+    return testsupport::RegisterInprocServer(reinterpret_cast<void*>(&DllRegisterServer), kClasses);
 }
 
 TW_EXPORT HRESULT DllUnregisterServer()
