@@ -348,12 +348,13 @@ TEST_F(FilterGraph, IntelligentConnectNeverInsertsTheFilter)
         EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, graph), S_OK);
         auto source = TestPushSource::Create();
         IPin* sourceOut = source->OutputPin();
+        // Read without the source pin's lock: the sink asks while its own lock is held.
+        const CBasePin* sourcePin = source->GetPin(0);
         IPin* sinkIn = nullptr;
         int refusedDirect = 0;
         RecordingSinkOptions onlyThroughAFilter;
-        onlyThroughAFilter.accepts = [sourceOut, &sinkIn, &refusedDirect](const CMediaType& type) {
-            ComPtr<IPin> peer;
-            if (sourceOut->ConnectedTo(peer.Receive()) == S_OK && peer.Get() == sinkIn) {
+        onlyThroughAFilter.accepts = [sourcePin, &sinkIn, &refusedDirect](const CMediaType& type) {
+            if (sourcePin->GetConnected() == sinkIn) {
                 ++refusedDirect;
                 return false;
             }
