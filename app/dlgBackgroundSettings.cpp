@@ -2,6 +2,7 @@
 
 #include "app/CDSRender.h"
 #include "app/CSettings.h"
+#include "app/TildePath.h"
 #include "app/res/Dialog134.h"
 #include "platform/mfc/CFileDialog.h"
 
@@ -42,12 +43,17 @@ std::wstring FileNameOf(const std::wstring& path)
 
 } // namespace
 
-std::wstring WhyBackgroundPathCannotBeStored(const std::wstring& path)
+std::wstring WhyBackgroundPathCannotBeStored(const std::wstring& documents, const std::wstring& path)
 {
-    if (path.find(L';') != std::wstring::npos)
+    // The file holds the path with "~" for the Documents folder: only the rest must fit.
+    const std::wstring stored = TildePath::Shorten(documents, path);
+    if (stored.find(L';') != std::wstring::npos)
         return L"The picture cannot be used as the background: its path contains \";\", which the settings file "
                L"cannot hold. Rename the file or its folder, or choose another picture.";
-    if (std::any_of(path.begin(), path.end(), [](wchar_t c) { return static_cast<uint32_t>(c) > 0xFF; }))
+    if (stored.find(L'\n') != std::wstring::npos)
+        return L"The picture cannot be used as the background: its path contains a line break, which the "
+               L"settings file cannot hold. Rename the file or its folder, or choose another picture.";
+    if (std::any_of(stored.begin(), stored.end(), [](wchar_t c) { return static_cast<uint32_t>(c) > 0xFF; }))
         return L"The picture cannot be used as the background: its path contains characters the settings file "
                L"cannot hold (only Latin-1 characters can be stored). Rename the file or its folder, or choose "
                L"another picture.";
@@ -105,7 +111,8 @@ void dlgBackgroundSettings::OnBnClickedLoadBackground()
     const std::wstring path = dialog.GetPathName().Str();
     // The path would be stored damaged and lost at the next reload, which every settings
     // dialog performs when it opens.
-    if (const std::wstring why = WhyBackgroundPathCannotBeStored(path); !why.empty()) {
+    if (const std::wstring why = WhyBackgroundPathCannotBeStored(m_pSettings->sDocumentsFolder, path);
+        !why.empty()) {
         MessageBox(why.c_str(), L"Error", MB_OK | MB_ICONSTOP);
         return;
     }

@@ -43,6 +43,7 @@ private:
     CSliderCtrl m_sliderUpDown;
 };
 
-// Why the settings file could not hold path (it holds 8-bit text and ends a value at its
-// first ";"), or empty when it can.
-std::wstring WhyBackgroundPathCannotBeStored(const std::wstring& path);
+// Why the settings file could not hold path as it stores it, with "~" for the documents folder
+// (it holds 8-bit text without line breaks and ends a value at its first ";"), or empty when it
+// can.
+std::wstring WhyBackgroundPathCannotBeStored(const std::wstring& documents, const std::wstring& path);

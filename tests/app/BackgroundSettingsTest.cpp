@@ -215,6 +215,38 @@ TEST_F(BackgroundSettingsTest, ChoosingAPictureResetsThePlacementKeepsTheSwitche
     EXPECT_EQ(FileValue("iBackgroundZoom") + " " + FileValue("sBackgroundFilePath"), "100 " + stored);
 }
 
+// The file holds a picture below the Documents folder as "~/...": a Documents folder named
+// beyond Latin-1, or with ";", as desktops in many languages name it, takes no part in it.
+TEST_F(BackgroundSettingsTest, APictureBelowADocumentsFolderOfAnyNameIsStoredBelowTilde)
+{
+    const std::filesystem::path documents
+        = Home() / platform::ToUtf8(L"\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442\u044b; 2");
+    std::filesystem::create_directories(documents / "Tarnwick/TarnwickXML");
+    m_settings->sDocumentsFolder = Wide(documents);
+    WriteSettingsFile({"iBackgroundZoom 30;"});
+    const std::filesystem::path chosen = documents / "beach.jpg";
+    std::ofstream(chosen) << "not looked at";
+    dlgBackgroundSettings dialog;
+    Script script;
+    std::optional<ShownMessageBox> refusal;
+    Choose(script, dialog, chosen)
+        .WaitFor(
+            [&] { return ActiveMessageBox().has_value() || m_settings->sBackgroundFilePath == Wide(chosen); },
+            "the picture to be taken or refused")
+        .Then([&] {
+            if ((refusal = ActiveMessageBox()))
+                AnswerMessageBox(IDOK);
+        });
+    Close(script, dialog);
+    Run(dialog, script);
+    EXPECT_FALSE(refusal.has_value()) << platform::ToUtf8(refusal->text);
+    EXPECT_EQ(m_settings->sBackgroundFilePath, Wide(chosen));
+    EXPECT_EQ(FileValue("sBackgroundFilePath"), "~/beach.jpg");
+    m_settings->sBackgroundFilePath.clear();
+    m_settings->Load();
+    EXPECT_EQ(m_settings->sBackgroundFilePath, Wide(chosen));
+}
+
 TEST_F(BackgroundSettingsTest, CancellingOrARefusedPathOrTypingChangesNothing)
 {
     struct Case {
@@ -226,6 +258,7 @@ TEST_F(BackgroundSettingsTest, CancellingOrARefusedPathOrTypingChangesNothing)
         {"cancelled", std::nullopt, nullptr},
         {"semicolon", L"summer;winter.jpg", "\";\""},
         {"beyond Latin-1", L"\u6771\u4eac.jpg", "Latin-1"},
+        {"line break", L"two\nlines.jpg", "line break"},
     };
     for (const Case& c : cases) {
         WriteSettingsFile({"sBackgroundFilePath ~/Pictures/old.jpg;", "iBackgroundZoom 30;"});

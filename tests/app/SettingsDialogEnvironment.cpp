@@ -1,13 +1,13 @@
 #include "tests/app/SettingsDialogEnvironment.h"
 
+#include "app/CSettings.h"
 #include "app/res/Dialog130.h"
 #include "app/res/Dialog132.h"
-#include "app/CSettings.h"
 #include "app/res/Dialog134.h"
+#include "platform/com/Text.h"
 
 #include <QLineEdit>
 #include <QTest>
-
 #include <fstream>
 #include <sstream>
 
@@ -59,7 +59,9 @@ std::vector<std::string> SettingsDialogEnvironment::TakeCalls()
 
 std::string SettingsDialogEnvironment::SettingsFile() const
 {
-    std::ifstream in(std::filesystem::path(m_settings->GetFilePath(m_settings->sSettingsName)), std::ios::binary);
+    std::ifstream in(
+        std::filesystem::path(platform::ToUtf8(m_settings->GetFilePath(m_settings->sSettingsName))),
+        std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -79,7 +81,9 @@ std::string SettingsDialogEnvironment::FileValue(const std::string& key) const
 
 void SettingsDialogEnvironment::WriteSettingsFile(const std::vector<std::string>& lines) const
 {
-    std::ofstream out(std::filesystem::path(m_settings->GetFilePath(m_settings->sSettingsName)), std::ios::binary | std::ios::trunc);
+    std::ofstream out(
+        std::filesystem::path(platform::ToUtf8(m_settings->GetFilePath(m_settings->sSettingsName))),
+        std::ios::binary | std::ios::trunc);
     for (const std::string& line : lines)
         out << line << "\r\n";
 }
