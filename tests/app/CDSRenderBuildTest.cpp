@@ -3,23 +3,27 @@
 #include "app/CDSRender.h"
 
 #include "platform/com/ServerRegistration.h"
+#include "platform/com/Text.h"
 #include "platform/dshow/MediaTypes.h"
 #include "tests/app/GraphObjectEnvironment.h"
 #include "tests/app/TypeListFilter.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace testapp {
 namespace {
 
 using Sizes = std::vector<std::pair<int32_t, int32_t>>;
+using Lines = std::vector<std::string>;
 
 constexpr const char* kCamera = "name Build Camera\n"
                                 "format YUY2 64 48 30\n"
                                 "format MJPG 128 72 30\n"
                                 "format YUY2 128 72 10\n"
                                 "format RGB24 32 24 30\n"
-                                "format MJPG 64 48 30\n";
+                                "format MJPG 64 48 30\n"
+                                "property gain 0 300 1 0 manual\n";
 
 class CDSRenderBuildTest : public GraphObjectEnvironment {
 protected:
@@ -40,6 +44,13 @@ protected:
             type.subtype, info ? info->bmiHeader.biWidth : 0, info ? info->bmiHeader.biHeight : 0};
         FreeMediaType(type);
         return result;
+    }
+    // Leaves a record that differs from the webcam's settings file, which holds text.
+    void DivergeFromSettingsFile(const std::string& text)
+    {
+        std::ofstream(platform::ToUtf8(m_settings->GetFilePath(m_settings->sSettingsName)), std::ios::binary)
+            << text;
+        m_settings->iGain = 77;
     }
 };
 
@@ -89,6 +100,23 @@ TEST_F(CDSRenderBuildTest, AFullBuildKeysTheNearestFormatIntoTheRendererAndClose
     TakeCameraLog(camera);
 }
 
+TEST_F(CDSRenderBuildTest, AFullBuildReReadsTheSettingsFileAndSetsTheCameraFromItAListingBuildNeither)
+{
+    const auto camera = InstallCamera("camera.txt", kCamera);
+    auto webcam = Webcam(L"Build Camera");
+    DivergeFromSettingsFile("iGain 5;");
+    ASSERT_TRUE(m_render->BuildGraph(webcam.get()));
+    EXPECT_EQ(m_settings->iGain, 77);
+    EXPECT_EQ(TakeCameraLog(camera), Lines {});
+
+    m_render->Close();
+    m_render->m_nOutputWidth = 64;
+    m_render->m_nOutputHeight = 48;
+    ASSERT_TRUE(m_render->BuildGraph(webcam.get()));
+    EXPECT_EQ(m_settings->iGain, 5);
+    EXPECT_EQ(TakeCameraLog(camera), Lines {"gain 5 manual"});
+}
+
 TEST_F(CDSRenderBuildTest, CloseWithoutAGraphAndABuildAfterCloseSucceed)
 {
     EXPECT_EQ(m_render->Close(), S_OK);
@@ -105,13 +133,17 @@ TEST_F(CDSRenderBuildTest, CloseWithoutAGraphAndABuildAfterCloseSucceed)
 TEST_F(CDSRenderBuildTest, WithoutAKeyingFilterTheWebcamAndRendererStayUnconnected)
 {
     ASSERT_EQ(platform::RegisterServerLibrary(TW_KEYING_SERVER, true), S_OK);
-    InstallCamera("camera.txt", kCamera);
+    const auto camera = InstallCamera("camera.txt", kCamera);
+    DivergeFromSettingsFile("iGain 5;");
     m_render->m_nOutputWidth = 64;
     m_render->m_nOutputHeight = 48;
     ASSERT_TRUE(m_render->BuildGraph(Webcam(L"Build Camera").get()));
     EXPECT_FALSE(m_render->m_pKeyingFilter);
     EXPECT_EQ(FilterNames(), (std::vector<std::wstring> {L"Source Filter", L"Pellix Renderer Filter"}));
     EXPECT_FALSE(Connected(m_render->m_pWebcamOutPin.Get()));
+    // The settings are re-read and the camera set all the same.
+    EXPECT_EQ(m_settings->iGain, 5);
+    EXPECT_EQ(TakeCameraLog(camera), Lines {"gain 5 manual"});
 }
 
 TEST_F(CDSRenderBuildTest, ABuildFailsWithoutWebcamOrRenderer)
@@ -153,6 +185,7 @@ TEST(SelectCaptureFormatTest, TheFirstTypeOfTheNearestSizeIsSetWhenItStatesABitR
         std::vector<CMediaType> types;
         LONG width, height;
         std::optional<std::pair<LONG, DWORD>> set; // width and bit rate of the type set
+        TypeListFilter::CapsFailure failure = TypeListFilter::CapsFailure::None;
     };
     const Case cases[] = {
         {"exact size, first of two", {VideoType(640, 480, 1), VideoType(1280, 720, 2), VideoType(1280, 720, 3)},
@@ -167,10 +200,16 @@ TEST(SelectCaptureFormatTest, TheFirstTypeOfTheNearestSizeIsSetWhenItStatesABitR
             std::make_pair(320, 4)},
         {"100000 or more away", {VideoType(100000, 480, 1)}, 0, 480, std::nullopt},
         {"no types", {}, 640, 480, std::nullopt},
+        // A device that cannot tell its capabilities is not told a format.
+        {"capability count unread", {VideoType(640, 480, 1)}, 640, 480, std::nullopt,
+            TypeListFilter::CapsFailure::Count},
+        {"last capability unread", {VideoType(640, 480, 1), VideoType(320, 240, 2)}, 640, 480, std::nullopt,
+            TypeListFilter::CapsFailure::LastFetch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto source = TypeListFilter::Create(c.types);
+        source->m_capsFailure = c.failure;
         SelectCaptureFormat(c.width, c.height, source->OutputPin());
         ASSERT_EQ(source->m_setFormat.has_value(), c.set.has_value());
         if (c.set) {

@@ -209,6 +209,28 @@ TEST_F(CDSRenderPreviewTest, NoPreviewWithoutTheFlagOrWithoutADeviceNamedExactly
     m_render->Close();
 }
 
+TEST_F(CDSRenderPreviewTest, AVirtualCameraThePreviewRendererRefusesStaysUnconnectedWithoutAWindow)
+{
+    ASSERT_EQ(platform::RegisterServerLibrary(TW_KIT_SERVER, true), S_OK);
+    InstallCamera("yuy2.txt", "name Small\nformat YUY2 64 48 30\n");
+    // The preview renderer takes RGB only, and no converter is put between them.
+    InstallCamera("virtual.txt", "name Virtual Camera\nformat YUY2 64 48 30\n");
+    const ComPtr<StandInKitRenderer> standIn = StandInKitRenderer::Create();
+    m_render->m_pPellixControl = standIn.Get();
+    m_render->m_nOutputWidth = 64;
+    m_render->m_nOutputHeight = 48;
+    ASSERT_TRUE(m_render->BuildGraph(Webcam(L"Small").get()));
+    EXPECT_TRUE(Connected(m_render->m_pKeyingOutPin.Get()));
+    ComPtr<IBaseFilter> camera, renderer;
+    ASSERT_EQ(m_render->m_pGraph->FindFilterByName(L"Virtual Camera", camera.Receive()), S_OK);
+    ASSERT_EQ(m_render->m_pGraph->FindFilterByName(L"Video Renderer2", renderer.Receive()), S_OK);
+    EXPECT_FALSE(Connected(FindPinByName(camera.Get(), L"Capture").Get()));
+    EXPECT_FALSE(Connected(FindPinByName(renderer.Get(), L"VMR Input0").Get()));
+    EXPECT_FALSE(m_render->m_pVideoWindow);
+    EXPECT_FALSE(Window());
+    m_render->Close();
+}
+
 TEST_F(CDSRenderPreviewTest, AnOutputSizeWithoutProportionsSizesNoWindowButBuildsTheChain)
 {
     InstallCamera("yuy2.txt", "name Small\nformat YUY2 64 48 30\n");

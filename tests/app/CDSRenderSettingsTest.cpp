@@ -106,6 +106,24 @@ TEST_F(CDSRenderSettingsTest, DeviceDefaultsModeRewritesTheSixPercentagesFromThe
             "gain 42 manual", "saturation 64 manual", "backlight-compensation 1 manual"}));
 }
 
+TEST_F(CDSRenderSettingsTest, ACameraOfferingOnlyBrightnessAndGainGetsThoseTwo)
+{
+    m_render->Close();
+    const auto sparse = InstallCamera("sparse.txt",
+        "name Sparse Camera\nformat RGB24 32 24 30\n"
+        "property brightness 0 255 1 64 manual\nproperty gain 0 255 1 0 manual\n");
+    ASSERT_TRUE(m_render->BuildGraph(Webcam(L"Sparse Camera").get()));
+    m_render->ApplySettings(m_settings.get());
+    // Focus is asked for automatic mode, which a camera without focus refuses.
+    EXPECT_EQ(TakeCameraLog(sparse), (Lines {"brightness 127 manual", "gain 51 manual"}));
+
+    // Without an exposure range the gain keeps the stored exposure percentage.
+    m_settings->bUseDeviceDefaults = 1;
+    m_render->ApplySettings(m_settings.get());
+    EXPECT_EQ(TakeCameraLog(sparse), (Lines {"brightness 63 manual", "gain 51 manual"}));
+    EXPECT_EQ(m_settings->iGain, 60);
+}
+
 TEST_F(CDSRenderSettingsTest, CameraRowsWithoutOrWithNarrowRanges)
 {
     using Set = std::tuple<LONG, LONG, LONG>;

@@ -58,6 +58,8 @@ public:
     HRESULT GetFormat(AM_MEDIA_TYPE**) override { return E_NOTIMPL; }
     HRESULT GetNumberOfCapabilities(int* count, int* size) override
     {
+        if (m_owner->m_capsFailure == CapsFailure::Count)
+            return E_FAIL;
         *count = static_cast<int>(m_owner->m_types.size());
         *size = sizeof(VIDEO_STREAM_CONFIG_CAPS);
         return S_OK;
@@ -66,6 +68,9 @@ public:
     {
         if (index < 0 || static_cast<size_t>(index) >= m_owner->m_types.size())
             return S_FALSE;
+        if (m_owner->m_capsFailure == CapsFailure::LastFetch
+            && static_cast<size_t>(index) + 1 == m_owner->m_types.size())
+            return E_FAIL;
         *type = CreateMediaType(&m_owner->m_types[static_cast<size_t>(index)]);
         *reinterpret_cast<VIDEO_STREAM_CONFIG_CAPS*>(caps) = {};
         return S_OK;

@@ -35,6 +35,9 @@ public:
     CBasePin* GetPin(int index) override;
     IPin* OutputPin();
 
+    // Which read of the capabilities fails, if any.
+    enum class CapsFailure { None, Count, LastFetch };
+    CapsFailure m_capsFailure = CapsFailure::None;
     // The type the last SetFormat received, if any.
     std::optional<CMediaType> m_setFormat;
     // Camera-control ranges by property; a property not here has none.

@@ -20,33 +20,90 @@ KeyingSettings Settings(int32_t restoreBlack, int32_t removeGreenSpill)
     return KeyingSettings::FromSetKeying(restoreBlack, 0, 40, removeGreenSpill, 1, 0, 0, 100, 0);
 }
 
+// The record kernel's alpha of one colour, from records of its own three channel values.
+KeyAlpha RecordKernelAlpha(const KeyAlphaRecordKernel& kernel, double red, double green, double blue,
+    const KeyColor& key, const KeyingSettings& settings)
+{
+    const double values[3] = {red, green == 0 ? 1 : green, std::min(blue, 255.0)};
+    KeyMeasureRecord records[9];
+    kernel.fill(values, 3, 3, key, records);
+    const KeyMeasureRecord* const taken[3] {&records[0], &records[3 + 1], &records[6 + 2]};
+    return kernel.alpha(red, green, blue, taken, key, settings);
+}
+
+// Each row reaches one rule; the expected values are worked out by hand from the rules (key K,
+// removal level 30, s2 = 2 x removeGreenSpill). Rows whose result is not a whole value are
+// compared to 1e-6, the others exactly.
 TEST(KeyAlpha, WorkedExamples)
 {
     struct Case {
         const char* name;
         double red, green, blue;
-        int32_t removeGreenSpill;
+        KeyColor key;
+        int32_t restoreBlack, removeGreenSpill;
         KeyAlpha expected;
+        double tolerance;
     };
     const Case cases[] = {
         // The key itself is full key (D = 0): alpha 0, colour as given.
-        {"key colour", 60, 160, 70, 0, {60, 160, 70, 0}},
+        {"key colour", 60, 160, 70, kKey, 10, 0, {60, 160, 70, 0}, 0},
         // Green 0 is taken as 1; red leads green by more than 40.
-        {"saturated red", 255, 0, 0, 0, {255, 1, 0, 1}},
+        {"saturated red", 255, 0, 0, kKey, 10, 0, {255, 1, 0, 1}, 0},
         // Dark grey is foreground; blue < red < green takes green down to red.
-        {"dark grey", 30, 35, 28, 0, {30, 30, 28, 1}},
+        {"dark grey", 30, 35, 28, kKey, 10, 0, {30, 30, 28, 1}, 0},
         // Already fails the red-blue line at a = 1 (110 is not above 112.5): unchanged.
-        {"skin", 150, 110, 100, 0, {150, 110, 100, 1}},
+        {"skin", 150, 110, 100, kKey, 10, 0, {150, 110, 100, 1}, 0},
         // A blue above 255 is taken as 255.
-        {"blue clamp", 40, 20, 300, 0, {40, 20, 255, 1}},
+        {"blue clamp", 40, 20, 300, kKey, 10, 0, {40, 20, 255, 1}, 0},
+        // Bluish; D(1 - 0.65) = 62.4 is not full key. F(a) keeps green 160 and stays green down to
+        // the candidates near 0; the bounds tB = -0.9, tG = 0 leave a at 0, clamped to 0.001, too
+        // small to un-mix. Green 160 exceeds 0 + 20 and 95 + 20 with alpha below 0.8: alpha 0.
+        {"green dominance", 0, 160, 95, kKey, 10, 0, {0, 160, 95, 0}, 0},
+        // c = 25 is above 20 (no dark grey) and below 2 x 60 (no full key). Bluish: F(0.8) = 0
+        // and F(0.9) = (0, 4.44, 0) are black (no channel reaches 5), so a = 0.9 =
+        // tB = 1 - 5/70 x 1.4. Red lacks
+        // 0.1 x 60 = 6: working (6, 26, 11), F = (0, 10/0.9, 4/0.9) = (0, 11.11, 4.44). Dark:
+        // sum 15.6 < 120, blue leads red: t = 0.5 x ((1 - 4.44/70) + (1 - 11.11/160)) = 0.9335
+        // raises alpha, green becomes 4.44; contrast 1.107 clamps to 1.
+        {"dark pixel", 0, 20, 5, kKey, 60, 0, {0, 40.0 / 9, 40.0 / 9, 1}, 1e-6},
+        // Bluish: still green at 0.4 (F = (0, 35, 120)), not at 0.2 or 0.3 (green 0), so tG =
+        // 1 - 110/160 = 0.3125 decides. Red lacks 0.6875 x 60 = 41.25: working (41.25, 151.25,
+        // 131.25), F = (0, 41.25, 83.125) / 0.3125 = (0, 132, 266); blue above 255 scales green
+        // to 132 x 255/266 = 126.541353. Contrast: (0.3125 - 0.5) x 1.4 + 0.5 = 0.2375.
+        {"255 scaling", 0, 110, 90, kKey, 10, 0, {0, 132 * 255.0 / 266, 255, 0.2375}, 1e-6},
+        // Bluish: fails at 0.8 (0 not above 26.25/4), holds at 0.9, 0.88, 0.86 and fails at
+        // 0.84 (5.24 not above 28.33/4); bounds tG 0.8125, tB 0.3 are lower. Red lacks
+        // 0.16 x 60 = 9.6: working (9.6, 39.6, 44.6), F = (0, 14, 33.4) / 0.84
+        // = (0, 16.666667, 39.761905). Contrast: 0.34 x 1.4 + 0.5 = 0.976.
+        {"key deficit", 0, 30, 35, kKey, 10, 0, {0, 14 / 0.84, 33.4 / 0.84, 0.976}, 1e-6},
+        // Key green 255 with green 255: tG = 0/0 raises nothing; tB = 173.6/253.6 = 0.684543
+        // does (the search ends near 0). Red lacks 0.315457 x 1: working +0.315457,
+        // F = (0, 255.46, 255.645); green above 255 scales blue to 255.1847, which then scales
+        // green to 254.816133. Contrast: 0.184543 x 1.4 + 0.5 = 0.758360.
+        {"not-a-number green bound", 0, 255, 175, {1, 255, 1}, 10, 0, {0, 254.816133, 255, 0.758360}, 1e-6},
+        // c = 18.2 is neither dark grey (green 130.1) nor full key. Bluish, and F(a) = (120 - 5/a,
+        // 130 + 0.1/a, 125 - 5/a) stays green at every candidate: the search ends at -0.1. Only
+        // tG = 0.1/125 = 0.0008 raises it; the bluish clamp gives 0.001, too small to un-mix.
+        // Green 130.1 is not above 115 + 20: no green dominance; 0.001 is below the contrast.
+        {"bluish floor", 115, 130.1, 120, {120, 130, 125}, 10, 0, {115, 130.1, 120, 0.001}, 0},
+        // s2 = 200: at a = 1 green 140 is below red - 40 + 100 = 220 and the red-blue line's slope
+        // is 50 / 0 (red above blue: +infinity), so the colour is not green at all: unchanged,
+        // alpha 1 (with removeGreenSpill 0 it is alpha 0.696).
+        {"full spill removal", 160, 140, 90, kKey, 10, 100, {160, 140, 90, 1}, 0},
     };
+    const KeyAlphaRecordKernel* kernel = KeyAlphaRecordsAvx2();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const KeyAlpha k = ComputeKeyAlpha(c.red, c.green, c.blue, kKey, Settings(10, c.removeGreenSpill));
-        EXPECT_EQ(k.red, c.expected.red);
-        EXPECT_EQ(k.green, c.expected.green);
-        EXPECT_EQ(k.blue, c.expected.blue);
-        EXPECT_EQ(k.alpha, c.expected.alpha);
+        const KeyingSettings settings = Settings(c.restoreBlack, c.removeGreenSpill);
+        std::vector<KeyAlpha> results {ComputeKeyAlpha(c.red, c.green, c.blue, c.key, settings)};
+        if (kernel != nullptr)
+            results.push_back(RecordKernelAlpha(*kernel, c.red, c.green, c.blue, c.key, settings));
+        for (const KeyAlpha& k : results) {
+            EXPECT_NEAR(k.red, c.expected.red, c.tolerance);
+            EXPECT_NEAR(k.green, c.expected.green, c.tolerance);
+            EXPECT_NEAR(k.blue, c.expected.blue, c.tolerance);
+            EXPECT_NEAR(k.alpha, c.expected.alpha, c.tolerance);
+        }
     }
 }
 

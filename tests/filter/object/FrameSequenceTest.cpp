@@ -261,6 +261,99 @@ TEST_F(FrameSequence, AnEmptyMessageHidesTheBandUntilTheNextSetMessage)
     EXPECT_FALSE(PixelIs(frame, 16, 3, 0, kBlueBgr));
 }
 
+TEST_F(FrameSequence, AFailedLoadLeavesItsFrameUnchangedAndLaterFramesCarryOnlyTheBand)
+{
+    KeyingFilterHarness harness(16, 50);
+    Configure(harness.Effect(), Text(Root() / "missing.png"), L"Hello");
+    const auto green = UniformFrame(16, 50, 40, 180, 60);
+    auto frame = green;
+    ASSERT_EQ(harness.Process(frame), S_OK);
+    EXPECT_EQ(frame, green) << "the frame on which the load failed leaves as it came";
+
+    const size_t rowBytes = 16 * 3;
+    for (int i = 2; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        frame = green;
+        harness.Process(frame);
+        const size_t bandBytes = size_t(harness.Filter().m_messageBandHeight) * rowBytes;
+        ASSERT_GT(bandBytes, 0u);
+        EXPECT_FALSE(std::equal(frame.begin(), frame.begin() + bandBytes, green.begin())) << "band drawn";
+        EXPECT_TRUE(std::equal(frame.begin() + bandBytes, frame.end(), green.begin() + bandBytes))
+            << "nothing keyed above the band";
+    }
+    EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+}
+
+TEST_F(FrameSequence, EachPreparationStartsTheSmoothingFromTheFrameAsItCame)
+{
+    constexpr LONG kWidth = 16, kHeight = 50;
+    KeyingFilterHarness harness(kWidth, kHeight);
+    Configure(harness.Effect(), Text(m_picture), L"Hello");
+    const FilterProbe& filter = harness.Filter();
+    // A green screen with some variation, so keying and band both change it.
+    auto camera = [](int frameIndex) {
+        std::vector<uint8_t> frame = UniformFrame(kWidth, kHeight, 40, 180, 60);
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = uint8_t(frame[i] + (i * 7 + frameIndex) % 11);
+        return frame;
+    };
+    for (int preparation = 0; preparation < 2; ++preparation) {
+        SCOPED_TRACE(preparation);
+        if (preparation > 0) {
+            BSTR path = SysAllocString(Text(m_picture).c_str());
+            harness.Effect().SetBackground(path, nullptr, 0, 0, 100, 100, 100);
+            SysFreeString(path);
+        }
+        const auto arrived = camera(preparation);
+        auto frame = arrived;
+        harness.Process(frame);
+        ASSERT_NE(frame, arrived) << "the frame was banded and keyed";
+        ASSERT_EQ(filter.m_previousFrameBytes, arrived.size());
+        EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), filter.m_pPreviousFrame.get()));
+    }
+}
+
+TEST_F(FrameSequence, AScrollingBackgroundShowsOneColumnFurtherEachFrameAndRestartsOnSetBackground)
+{
+    // A picture as high as the frame and 8 columns wider: scale 1, scroll range 8, and buffer
+    // column c is picture column c. Each picture pixel names its column and row.
+    constexpr LONG kWidth = 16, kHeight = 4, kPictureWidth = 24;
+    const std::filesystem::path wide = Root() / "wide.png";
+    std::vector<uint8_t> rgb;
+    for (int row = 0; row < kHeight; ++row)
+        for (int column = 0; column < kPictureWidth; ++column)
+            rgb.insert(rgb.end(), {uint8_t(10 * column), uint8_t(20 + row), 200});
+    testpictures::WriteFile(wide, testpictures::Png(kPictureWidth, kHeight, testpictures::PngKind::Rgb, rgb));
+
+    KeyingFilterHarness harness(kWidth, kHeight);
+    Configure(harness.Effect(), Text(wide));
+    auto scrollFrom = [&] {
+        BSTR path = SysAllocString(Text(wide).c_str());
+        harness.Effect().SetBackground(path, nullptr, 1, 0, 100, 100, 100);
+        SysFreeString(path);
+    };
+    scrollFrom();
+    const auto green = UniformFrame(kWidth, kHeight, 40, 180, 60);
+    auto expectWindowAt = [&](int32_t pos) {
+        auto frame = green;
+        harness.Process(frame);
+        EXPECT_EQ(harness.Filter().m_backgroundScrollPos, pos);
+        // Frame row y (bottom up) shows picture row kHeight - 1 - y from column pos on.
+        for (LONG y = 0; y < kHeight; ++y)
+            for (LONG x = 0; x < kWidth; ++x) {
+                const uint8_t expected[3] = {200, uint8_t(20 + kHeight - 1 - y), uint8_t(10 * (pos + x))};
+                ASSERT_TRUE(PixelIs(frame, kWidth, x, y, expected))
+                    << "pos " << pos << " x " << x << " y " << y;
+            }
+    };
+    // From 0 one column a frame, turning at range - 1 = 7.
+    for (const int32_t pos : {1, 2, 3, 4, 5, 6, 7, 6, 5, 4})
+        expectWindowAt(pos);
+    scrollFrom();
+    for (const int32_t pos : {1, 2})
+        expectWindowAt(pos);
+}
+
 } // namespace
 
 TEST_F(FrameSequence, OnlyWholeBottomUpFramesAreWorkedOnAnythingElsePasses)

@@ -17,6 +17,8 @@ public:
     }
     using CEZrgb24::m_backgroundLoaded;
     using CEZrgb24::m_backgroundPrepared;
+    using CEZrgb24::m_backgroundScrollDir;
+    using CEZrgb24::m_backgroundScrollPos;
     using CEZrgb24::m_bgBufferHeight;
     using CEZrgb24::m_bgBufferWidth;
     using CEZrgb24::m_blockSize;

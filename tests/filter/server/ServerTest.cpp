@@ -336,24 +336,57 @@ TEST_F(FilterGraph, StoppingNeverWaitsForTheBackgroundBox)
     platform::SetMessageBoxPresenter(nullptr);
 }
 
+// The sink takes the source's RGB24 only through a filter between them: offered by the source
+// itself (the direct connection) it refuses, from a filter the source feeds it takes the same
+// type. The keying filter passes its input type on, so intelligent connect would insert
+// it here but for its registered merit; rewritten at normal merit, it is inserted.
 TEST_F(FilterGraph, IntelligentConnectNeverInsertsTheFilter)
 {
     m_filter.Reset();
-    auto source = TestPushSource::Create();
-    RecordingSinkOptions refusing;
-    refusing.accepts = [](const CMediaType&) { return false; };
-    auto sink = RecordingSink::Create(refusing);
-    ASSERT_EQ(m_graph->AddFilter(source.Get(), L"Source Filter"), S_OK);
-    ASSERT_EQ(m_graph->AddFilter(sink.Get(), L"Sink"), S_OK);
-    EXPECT_TRUE(FAILED(m_graph->Connect(source->OutputPin(), sink->InputPin())));
-    m_graph->Render(source->OutputPin());
-    ComPtr<IEnumFilters> filters;
-    ASSERT_EQ(m_graph->EnumFilters(filters.Receive()), S_OK);
-    for (ComPtr<IBaseFilter> filter; filters->Next(1, filter.Receive(), nullptr) == S_OK;) {
-        CLSID clsid {};
-        filter->GetClassID(&clsid);
-        EXPECT_NE(clsid, CLSID_KeyingFilter);
-    }
+    auto keyingFilterInserted = [](bool& connected) {
+        ComPtr<IGraphBuilder> graph;
+        EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, graph), S_OK);
+        auto source = TestPushSource::Create();
+        IPin* sourceOut = source->OutputPin();
+        // Read without the source pin's lock: the sink asks while its own lock is held.
+        const CBasePin* sourcePin = source->GetPin(0);
+        IPin* sinkIn = nullptr;
+        int refusedDirect = 0;
+        RecordingSinkOptions onlyThroughAFilter;
+        onlyThroughAFilter.accepts = [sourcePin, &sinkIn, &refusedDirect](const CMediaType& type) {
+            if (sourcePin->GetConnected() == sinkIn) {
+                ++refusedDirect;
+                return false;
+            }
+            return type.majortype == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_RGB24;
+        };
+        auto sink = RecordingSink::Create(onlyThroughAFilter);
+        sinkIn = sink->InputPin();
+        EXPECT_EQ(graph->AddFilter(source.Get(), L"Source Filter"), S_OK);
+        EXPECT_EQ(graph->AddFilter(sink.Get(), L"Sink"), S_OK);
+        connected = SUCCEEDED(graph->Connect(sourceOut, sink->InputPin()));
+        EXPECT_GT(refusedDirect, 0) << "the direct connection was tried first";
+        bool inserted = false;
+        ComPtr<IEnumFilters> filters;
+        EXPECT_EQ(graph->EnumFilters(filters.Receive()), S_OK);
+        for (ComPtr<IBaseFilter> filter; filters->Next(1, filter.Receive(), nullptr) == S_OK;) {
+            CLSID clsid {};
+            filter->GetClassID(&clsid);
+            inserted = inserted || clsid == CLSID_KeyingFilter;
+        }
+        return inserted;
+    };
+
+    bool connected = true;
+    EXPECT_FALSE(keyingFilterInserted(connected));
+    EXPECT_FALSE(connected);
+
+    auto registrations = KeyingRegistrations();
+    ASSERT_EQ(registrations.size(), 1u);
+    registrations[0].data.merit = MERIT_NORMAL;
+    ASSERT_EQ(platform::FilterRegistry::Write(CLSID_LegacyAmFilterCategory, registrations[0]), S_OK);
+    EXPECT_TRUE(keyingFilterInserted(connected)) << "the sink takes the filter's output";
+    EXPECT_TRUE(connected);
 }
 
 TEST_F(FilterGraph, ConformsInAGraphPassingEveryFrameBeforeAnySetting)
