@@ -1,14 +1,11 @@
 // Building, listing sizes, choosing the capture format and tearing the graph down, against
 // test cameras and a stand-in for the kit's renderer.
 #include "app/CDSRender.h"
-
 #include "platform/com/ServerRegistration.h"
-#include "platform/com/Text.h"
 #include "platform/dshow/MediaTypes.h"
 #include "tests/app/GraphObjectEnvironment.h"
 #include "tests/app/TypeListFilter.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace testapp {
@@ -45,11 +42,10 @@ protected:
         FreeMediaType(type);
         return result;
     }
-    // Leaves a record that differs from the webcam's settings file, which holds text.
-    void DivergeFromSettingsFile(const std::string& text)
+    // Leaves a record that differs from the webcam's settings file, which holds lines.
+    void DivergeFromSettingsFile(const std::vector<std::string>& lines)
     {
-        std::ofstream(platform::ToUtf8(m_settings->GetFilePath(m_settings->sSettingsName)), std::ios::binary)
-            << text;
+        WriteSettingsFile(lines);
         m_settings->iGain = 77;
     }
 };
@@ -104,7 +100,7 @@ TEST_F(CDSRenderBuildTest, AFullBuildReReadsTheSettingsFileAndSetsTheCameraFromI
 {
     const auto camera = InstallCamera("camera.txt", kCamera);
     auto webcam = Webcam(L"Build Camera");
-    DivergeFromSettingsFile("iGain 5;");
+    DivergeFromSettingsFile({"iGain 5;"});
     ASSERT_TRUE(m_render->BuildGraph(webcam.get()));
     EXPECT_EQ(m_settings->iGain, 77);
     EXPECT_EQ(TakeCameraLog(camera), Lines {});
@@ -134,7 +130,7 @@ TEST_F(CDSRenderBuildTest, WithoutAKeyingFilterTheWebcamAndRendererStayUnconnect
 {
     ASSERT_EQ(platform::RegisterServerLibrary(TW_KEYING_SERVER, true), S_OK);
     const auto camera = InstallCamera("camera.txt", kCamera);
-    DivergeFromSettingsFile("iGain 5;");
+    DivergeFromSettingsFile({"iGain 5;"});
     m_render->m_nOutputWidth = 64;
     m_render->m_nOutputHeight = 48;
     ASSERT_TRUE(m_render->BuildGraph(Webcam(L"Build Camera").get()));

@@ -2,6 +2,7 @@
 
 #include "platform/capture/TestCamera.h"
 #include "platform/capture/TestCameraRegistration.h"
+#include "platform/com/Text.h"
 
 #include <dlfcn.h>
 #include <fstream>
@@ -84,6 +85,14 @@ std::vector<std::string> GraphObjectEnvironment::TakeCameraLog(const std::filesy
     in.close();
     std::filesystem::remove(log);
     return lines;
+}
+
+void GraphObjectEnvironment::WriteSettingsFile(const std::vector<std::string>& lines) const
+{
+    std::ofstream out(platform::ToUtf8(m_settings->GetFilePath(m_settings->sSettingsName)),
+        std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines)
+        out << line << "\r\n";
 }
 
 std::vector<std::wstring> GraphObjectEnvironment::FilterNames() const

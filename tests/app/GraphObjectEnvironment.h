@@ -30,6 +30,9 @@ protected:
     std::vector<std::wstring> FilterNames() const;
     // Whether the pin is connected to anything.
     static bool Connected(IPin* pin);
+    // Writes the settings file of the record's name with lines ("key value;" each, CR LF
+    // added), as a user's editor or an earlier version might have left it.
+    void WriteSettingsFile(const std::vector<std::string>& lines) const;
 
     std::unique_ptr<CSettings> m_settings;
     ComPtr<StandInKitRenderer> m_kit;

@@ -79,15 +79,6 @@ std::string SettingsDialogEnvironment::FileValue(const std::string& key) const
     return "(none)";
 }
 
-void SettingsDialogEnvironment::WriteSettingsFile(const std::vector<std::string>& lines) const
-{
-    std::ofstream out(
-        std::filesystem::path(platform::ToUtf8(m_settings->GetFilePath(m_settings->sSettingsName))),
-        std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines)
-        out << line << "\r\n";
-}
-
 int SettingsDialogEnvironment::SliderPos(CDialog& dialog, int id)
 {
     auto* slider = dynamic_cast<CSliderCtrl*>(dialog.GetDlgItem(id));

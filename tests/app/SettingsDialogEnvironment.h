@@ -38,9 +38,6 @@ protected:
     std::string SettingsFile() const;
     // The value its line of key holds (between the blank and the ";"), or "(none)".
     std::string FileValue(const std::string& key) const;
-    // Writes the settings file with lines ("key value;" each, CR LF added), as a user's editor
-    // or an earlier version might have left it.
-    void WriteSettingsFile(const std::vector<std::string>& lines) const;
 
     // The slider's thumb and the check box's state in the running dialog.
     static int SliderPos(CDialog& dialog, int id);

@@ -42,6 +42,16 @@ protected:
             SysFreeString(s);
     }
 
+    // SetBackground with a fresh string of path and no fallback, as the application sends a
+    // picture it has chosen.
+    static void SetPicture(IIPEffect& effect, const std::wstring& path, uint8_t scroll = 0,
+        uint8_t showOnlyBackground = 0, int32_t zoom = 100)
+    {
+        BSTR picture = SysAllocString(path.c_str());
+        effect.SetBackground(picture, nullptr, scroll, showOnlyBackground, zoom, 100, 100);
+        SysFreeString(picture);
+    }
+
     static std::wstring Text(const std::filesystem::path& path) { return path.wstring(); }
 
     platform::MessageBoxRecorder m_boxes;
@@ -142,9 +152,7 @@ TEST_F(FrameSequence, PreparationSetsTheBlockSizeAndTheEstimateTheClipMargins)
         KeyingFilterHarness harness(row.width, 4);
         IIPEffect& effect = harness.Effect();
         Configure(effect, Text(m_picture));
-        BSTR path = SysAllocString(Text(m_picture).c_str());
-        effect.SetBackground(path, nullptr, 0, row.showOnlyBackground, 100, 100, 100);
-        SysFreeString(path);
+        SetPicture(effect, Text(m_picture), 0, row.showOnlyBackground);
         effect.SetKeying(0, 0, 40, 0, 1, 0, row.clipLeft, row.clipRight, 0);
         auto frame = UniformFrame(row.width, 4, 40, 180, 60);
         harness.Process(frame);
@@ -187,9 +195,7 @@ TEST_F(FrameSequence, OnlyTheLastSetBackgroundBeforeAFrameCounts)
         platform::MessageBoxRecorder boxes;
         KeyingFilterHarness harness(8, 8);
         Configure(harness.Effect(), row.first);
-        BSTR second = SysAllocString(row.second.c_str());
-        harness.Effect().SetBackground(second, nullptr, 0, 0, 100, 100, 100);
-        SysFreeString(second);
+        SetPicture(harness.Effect(), row.second);
         auto frame = UniformFrame(8, 8, 40, 180, 60);
         harness.Process(frame);
         ASSERT_EQ(boxes.Boxes().size(), row.boxes);
@@ -212,9 +218,7 @@ TEST_F(FrameSequence, TheSamePathPlacesTheHeldPictureAgainWithoutReadingIt)
 
     std::filesystem::remove(m_picture);
     // A fresh string of the same text: compared by text, not by pointer.
-    BSTR same = SysAllocString(Text(m_picture).c_str());
-    harness.Effect().SetBackground(same, nullptr, 1, 0, 150, 100, 100);
-    SysFreeString(same);
+    SetPicture(harness.Effect(), Text(m_picture), 1, 0, 150);
     harness.Process(frame);
     EXPECT_TRUE(m_boxes.Boxes().empty());
     EXPECT_EQ(harness.Filter().m_pBackgroundBitmap.get(), held);
@@ -299,11 +303,8 @@ TEST_F(FrameSequence, EachPreparationStartsTheSmoothingFromTheFrameAsItCame)
     };
     for (int preparation = 0; preparation < 2; ++preparation) {
         SCOPED_TRACE(preparation);
-        if (preparation > 0) {
-            BSTR path = SysAllocString(Text(m_picture).c_str());
-            harness.Effect().SetBackground(path, nullptr, 0, 0, 100, 100, 100);
-            SysFreeString(path);
-        }
+        if (preparation > 0)
+            SetPicture(harness.Effect(), Text(m_picture));
         const auto arrived = camera(preparation);
         auto frame = arrived;
         harness.Process(frame);
@@ -327,11 +328,7 @@ TEST_F(FrameSequence, AScrollingBackgroundShowsOneColumnFurtherEachFrameAndResta
 
     KeyingFilterHarness harness(kWidth, kHeight);
     Configure(harness.Effect(), Text(wide));
-    auto scrollFrom = [&] {
-        BSTR path = SysAllocString(Text(wide).c_str());
-        harness.Effect().SetBackground(path, nullptr, 1, 0, 100, 100, 100);
-        SysFreeString(path);
-    };
+    auto scrollFrom = [&] { SetPicture(harness.Effect(), Text(wide), 1); };
     scrollFrom();
     const auto green = UniformFrame(kWidth, kHeight, 40, 180, 60);
     auto expectWindowAt = [&](int32_t pos) {
