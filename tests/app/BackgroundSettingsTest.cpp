@@ -242,8 +242,8 @@ TEST_F(BackgroundSettingsTest, APictureBelowADocumentsFolderOfAnyNameIsStoredBel
 // ";". The picture is stored, applied and read back by a fresh record, as at the next start.
 TEST_F(BackgroundSettingsTest, APictureInAFolderOfAnyNameIsStoredAppliedAndSurvivesARestart)
 {
-    const std::wstring folders[] = {
-        L"\u0418\u0437\u043e\u0431\u0440\u0430\u0436\u0435\u043d\u0438\u044f", L"a;b"};
+    const std::wstring folders[]
+        = {L"\u0418\u0437\u043e\u0431\u0440\u0430\u0436\u0435\u043d\u0438\u044f", L"a;b"};
     const std::wstring picture = L"\u043f\u043b\u044f\u0436 \u6d77\u6ee9; \U0001F3D6.jpg";
     for (const std::wstring& folder : folders) {
         SCOPED_TRACE(platform::ToUtf8(folder));

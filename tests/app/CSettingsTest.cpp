@@ -365,10 +365,10 @@ TEST_F(Settings, LoadReadsOnlyRegularFilesUpToTheLargestSize)
         bool read;
     };
     const Case cases[] = {
-        {"the largest size", [&](const fs::path& p) { std::ofstream(p) << fileOfSize(CSettings::kLargestFile); },
-            true},
-        {"one byte more", [&](const fs::path& p) { std::ofstream(p) << fileOfSize(CSettings::kLargestFile + 1); },
-            false},
+        {"the largest size",
+            [&](const fs::path& p) { std::ofstream(p) << fileOfSize(CSettings::kLargestFile); }, true},
+        {"one byte more",
+            [&](const fs::path& p) { std::ofstream(p) << fileOfSize(CSettings::kLargestFile + 1); }, false},
         {"1 GiB, sparse",
             [](const fs::path& p) {
                 std::ofstream(p) << "iGain 6;\r\n";
