@@ -1,6 +1,7 @@
 #include "app/CSettings.h"
 
 #include "app/LockedFile.h"
+#include "app/SettingsText.h"
 #include "app/TildePath.h"
 #include "platform/com/Text.h"
 #include "platform/shell/ShellFolders.h"
@@ -62,26 +63,6 @@ constexpr std::array<FileKey, 33> kFileKeys {{
 
 constexpr auto kBackgroundField = &CSettings::sBackgroundFilePath;
 
-// The file holds one byte per character, ISO 8859-1. A character the file cannot hold is
-// written as "?", and so is a line feed, which would end the line early.
-std::string ToFileText(std::wstring_view text)
-{
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (wchar_t c : text)
-        bytes += c >= 0 && c <= 0xFF && c != L'\n' ? static_cast<char>(c) : '?';
-    return bytes;
-}
-
-std::wstring FromFileText(std::string_view bytes)
-{
-    std::wstring text;
-    text.reserve(bytes.size());
-    for (char c : bytes)
-        text += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return text;
-}
-
 // A decimal number read as the C library reads a long (white space of the C locale skipped,
 // an optional sign, digits to the first other character, 0 without digits), held to the
 // 32-bit range.
@@ -102,14 +83,15 @@ LONG ReadNumber(std::string_view text)
     return static_cast<LONG>(std::min<int64_t>(magnitude, INT32_MAX));
 }
 
-// One line: the key before the first blank, the value from after it up to the first ";".
+// One line: the key before the first blank, the value from after it up to the last ";", so a
+// text holding ";" comes back whole.
 void ReadLine(CSettings& settings, std::string_view line)
 {
     const size_t blank = line.find(' ');
     if (blank == std::string_view::npos)
         return;
     const std::string_view key = line.substr(0, blank);
-    const size_t semicolon = line.find(';');
+    const size_t semicolon = line.rfind(';');
     const std::string_view value = semicolon == std::string_view::npos || semicolon < blank
         ? std::string_view()
         : line.substr(blank + 1, semicolon - blank - 1);
@@ -121,9 +103,9 @@ void ReadLine(CSettings& settings, std::string_view line)
         else if (auto flag = std::get_if<BYTE CSettings::*>(&entry.field))
             settings.*(*flag) = ReadNumber(value) != 0 ? 1 : 0;
         else if (auto text = std::get<std::wstring CSettings::*>(entry.field); text == kBackgroundField)
-            settings.*text = TildePath::Expand(settings.sDocumentsFolder, FromFileText(value));
+            settings.*text = TildePath::Expand(settings.sDocumentsFolder, SettingsText::Decode(value));
         else
-            settings.*text = FromFileText(value);
+            settings.*text = SettingsText::Decode(value);
         return;
     }
 }
@@ -152,9 +134,9 @@ std::string WriteLines(const CSettings& settings)
         else if (auto flag = std::get_if<BYTE CSettings::*>(&entry.field))
             bytes += std::to_string(settings.*(*flag));
         else if (auto text = std::get<std::wstring CSettings::*>(entry.field); text == kBackgroundField)
-            bytes += ToFileText(TildePath::Shorten(settings.sDocumentsFolder, settings.*text));
+            bytes += SettingsText::Encode(TildePath::Shorten(settings.sDocumentsFolder, settings.*text));
         else
-            bytes += ToFileText(settings.*text);
+            bytes += SettingsText::Encode(settings.*text);
         bytes += ";\r\n";
     }
     return bytes;
@@ -193,8 +175,12 @@ std::wstring CSettings::GetFilePath(std::wstring name) const
 
 void CSettings::Save()
 {
-    if (IsOneFileName(sSettingsName))
-        LockedFile::Replace(FileSystemPath(GetFilePath(sSettingsName)), WriteLines(*this));
+    if (!IsOneFileName(sSettingsName))
+        return;
+    // A file Load would refuse must not take the place of one it reads.
+    const std::string bytes = WriteLines(*this);
+    if (bytes.size() <= kLargestFile)
+        LockedFile::Replace(FileSystemPath(GetFilePath(sSettingsName)), bytes);
 }
 
 bool CSettings::Load()
@@ -203,7 +189,7 @@ bool CSettings::Load()
     auto read = [this](const std::wstring& name) -> std::optional<std::string> {
         if (!IsOneFileName(name))
             return std::nullopt;
-        return LockedFile::Read(FileSystemPath(GetFilePath(name)));
+        return LockedFile::Read(FileSystemPath(GetFilePath(name)), kLargestFile);
     };
     auto bytes = read(sSettingsName);
     if (!bytes)

@@ -5,6 +5,7 @@
 // only; the record has no lock.
 #include "platform/com/ComTypes.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ public:
     // The settings file that records the last webcam and serves every webcam without a file
     // of its own.
     static constexpr std::wstring_view kDefaultSettingsName = L"WebcamDefaultSettings";
+    // The largest settings file Load reads and Save writes. A file holds 33 short lines; the
+    // longest message the dialog takes, in characters that each need a "\u{...}" form, fits
+    // several times over.
+    static constexpr size_t kLargestFile = size_t {1} << 20;
 
     // Reads the Documents folder into sDocumentsFolder (empty when the shell has none). Opens
     // no settings file.
@@ -23,12 +28,14 @@ public:
     std::wstring GetFilePath(std::wstring name) const;
 
     // Replaces the settings file of sSettingsName with the 33 persisted fields. Writes nothing,
-    // and reports nothing, when the file cannot be written, is held by another process or
-    // sSettingsName cannot be one file name in the settings folder; the old file then stays.
+    // and reports nothing, when the file cannot be written, is held by another process, would
+    // be larger than kLargestFile or sSettingsName cannot be one file name in the settings
+    // folder; the old file then stays.
     void Save();
 
     // Sets sDefaultBackgroundPath, then reads the settings file of sSettingsName, else the
-    // default file. false when neither can be read, and then no other field has changed.
+    // default file. A file that is not a regular file or is larger than kLargestFile cannot be
+    // read. false when neither can be read, and then no other field has changed.
     // Never changes sDocumentsFolder, sSettingsName, the change flags, bUseDeviceDefaults or
     // bPreviewOpen.
     bool Load();

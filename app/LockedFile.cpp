@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -56,13 +57,17 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& target)
 
 } // namespace
 
-std::optional<std::string> LockedFile::Read(const std::filesystem::path& path)
+std::optional<std::string> LockedFile::Read(const std::filesystem::path& path, size_t limit)
 {
     // Non-blocking so that a FIFO in the file's place cannot stall the open.
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!IsLockedRegularFile(file))
+    struct stat status { };
+    if (!IsLockedRegularFile(file) || ::fstat(file.Get(), &status) != 0
+        || static_cast<uintmax_t>(status.st_size) > limit)
         return std::nullopt;
+    // The size is only a hint: a file can grow while it is read, and some report none.
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(status.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t count = ::read(file.Get(), chunk, sizeof chunk);
@@ -72,6 +77,8 @@ std::optional<std::string> LockedFile::Read(const std::filesystem::path& path)
             return std::nullopt;
         if (count == 0)
             return bytes;
+        if (static_cast<size_t>(count) > limit - bytes.size())
+            return std::nullopt;
         bytes.append(chunk, static_cast<size_t>(count));
     }
 }

@@ -10,8 +10,9 @@
 class LockedFile {
 public:
     // The bytes of the regular file at path; nothing when it is missing, not a regular file,
-    // locked elsewhere or cannot be read to its end.
-    static std::optional<std::string> Read(const std::filesystem::path& path);
+    // locked elsewhere, larger than limit bytes or cannot be read to its end. Never blocks on
+    // a FIFO and never holds more than limit bytes.
+    static std::optional<std::string> Read(const std::filesystem::path& path, size_t limit);
 
     // Replaces the file at path with bytes, or leaves it exactly as it was and returns false:
     // the bytes go to a temporary file in the same folder, are flushed, and the temporary file

@@ -2,11 +2,10 @@
 
 #include "app/CDSRender.h"
 #include "app/CSettings.h"
-#include "app/TildePath.h"
 #include "app/res/Dialog134.h"
 #include "platform/mfc/CFileDialog.h"
 
-#include <algorithm>
+#include <string>
 
 IMPLEMENT_DYNAMIC(dlgBackgroundSettings, CDialogEx)
 
@@ -42,23 +41,6 @@ std::wstring FileNameOf(const std::wstring& path)
 }
 
 } // namespace
-
-std::wstring WhyBackgroundPathCannotBeStored(const std::wstring& documents, const std::wstring& path)
-{
-    // The file holds the path with "~" for the Documents folder: only the rest must fit.
-    const std::wstring stored = TildePath::Shorten(documents, path);
-    if (stored.find(L';') != std::wstring::npos)
-        return L"The picture cannot be used as the background: its path contains \";\", which the settings file "
-               L"cannot hold. Rename the file or its folder, or choose another picture.";
-    if (stored.find(L'\n') != std::wstring::npos)
-        return L"The picture cannot be used as the background: its path contains a line break, which the "
-               L"settings file cannot hold. Rename the file or its folder, or choose another picture.";
-    if (std::any_of(stored.begin(), stored.end(), [](wchar_t c) { return static_cast<uint32_t>(c) > 0xFF; }))
-        return L"The picture cannot be used as the background: its path contains characters the settings file "
-               L"cannot hold (only Latin-1 characters can be stored). Rename the file or its folder, or choose "
-               L"another picture.";
-    return {};
-}
 
 dlgBackgroundSettings::dlgBackgroundSettings() : SettingsDialog(IDD_BACKGROUND_SETTINGS) { }
 
@@ -108,16 +90,8 @@ void dlgBackgroundSettings::OnBnClickedLoadBackground()
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, L"Image files|*.jpg; *.jpeg;||", nullptr, 0, TRUE);
     if (dialog.DoModal() != IDOK)
         return;
-    const std::wstring path = dialog.GetPathName().Str();
-    // The path would be stored damaged and lost at the next reload, which every settings
-    // dialog performs when it opens.
-    if (const std::wstring why = WhyBackgroundPathCannotBeStored(m_pSettings->sDocumentsFolder, path);
-        !why.empty()) {
-        MessageBox(why.c_str(), L"Error", MB_OK | MB_ICONSTOP);
-        return;
-    }
     m_pSettings->bBackgroundChanged = 1;
-    m_pSettings->sBackgroundFilePath = path;
+    m_pSettings->sBackgroundFilePath = dialog.GetPathName().Str();
     m_editFile.SetWindowText(dialog.GetFileName());
     // A new picture starts from the neutral placement; the switches stay.
     for (const auto& binding : kSliders) {

@@ -2,11 +2,9 @@
 // The "Background Settings" dialog (template 134): the background picture, its zoom and shift,
 // scrolling and showing the background alone. Every change marks the background changed,
 // applies the record to the keying filter and saves it at once; closing the dialog has
-// nothing to commit. A picture whose path the settings file cannot hold is refused with a
-// message saying why. User-interface thread only.
+// nothing to commit. Whatever picture the file dialog returns is taken. User-interface thread
+// only.
 #include "app/SettingsDialog.h"
-
-#include <string>
 
 class dlgBackgroundSettings : public SettingsDialog {
     DECLARE_DYNAMIC(dlgBackgroundSettings)
@@ -42,8 +40,3 @@ private:
     CSliderCtrl m_sliderRightLeft;
     CSliderCtrl m_sliderUpDown;
 };
-
-// Why the settings file could not hold path as it stores it, with "~" for the documents folder
-// (it holds 8-bit text without line breaks and ends a value at its first ";"), or empty when it
-// can.
-std::wstring WhyBackgroundPathCannotBeStored(const std::wstring& documents, const std::wstring& path);

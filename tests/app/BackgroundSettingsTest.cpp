@@ -1,5 +1,5 @@
 // The background settings dialog, driven as the user drives it: the picture chosen in the file
-// dialog (or refused, or not chosen), the placement sliders and the two switches.
+// dialog (or not chosen), the placement sliders and the two switches.
 #include "app/dlgBackgroundSettings.h"
 
 #include "app/CSettings.h"
@@ -228,18 +228,9 @@ TEST_F(BackgroundSettingsTest, APictureBelowADocumentsFolderOfAnyNameIsStoredBel
     std::ofstream(chosen) << "not looked at";
     dlgBackgroundSettings dialog;
     Script script;
-    std::optional<ShownMessageBox> refusal;
-    Choose(script, dialog, chosen)
-        .WaitFor(
-            [&] { return ActiveMessageBox().has_value() || m_settings->sBackgroundFilePath == Wide(chosen); },
-            "the picture to be taken or refused")
-        .Then([&] {
-            if ((refusal = ActiveMessageBox()))
-                AnswerMessageBox(IDOK);
-        });
+    Choose(script, dialog, chosen);
     Close(script, dialog);
     Run(dialog, script);
-    EXPECT_FALSE(refusal.has_value()) << platform::ToUtf8(refusal->text);
     EXPECT_EQ(m_settings->sBackgroundFilePath, Wide(chosen));
     EXPECT_EQ(FileValue("sBackgroundFilePath"), "~/beach.jpg");
     m_settings->sBackgroundFilePath.clear();
@@ -247,59 +238,64 @@ TEST_F(BackgroundSettingsTest, APictureBelowADocumentsFolderOfAnyNameIsStoredBel
     EXPECT_EQ(m_settings->sBackgroundFilePath, Wide(chosen));
 }
 
-TEST_F(BackgroundSettingsTest, CancellingOrARefusedPathOrTypingChangesNothing)
+// Any folder the file dialog can show: a name beyond Latin-1 outside Documents, or one holding
+// ";". The picture is stored, applied and read back by a fresh record, as at the next start.
+TEST_F(BackgroundSettingsTest, APictureInAFolderOfAnyNameIsStoredAppliedAndSurvivesARestart)
 {
-    struct Case {
-        const char* name;
-        std::optional<std::wstring> picture; // nullopt: the file dialog is cancelled
-        const char* reason;                  // what the refusal names
-    };
-    const Case cases[] = {
-        {"cancelled", std::nullopt, nullptr},
-        {"semicolon", L"summer;winter.jpg", "\";\""},
-        {"beyond Latin-1", L"\u6771\u4eac.jpg", "Latin-1"},
-        {"line break", L"two\nlines.jpg", "line break"},
-    };
-    for (const Case& c : cases) {
+    const std::wstring folders[]
+        = {L"\u0418\u0437\u043e\u0431\u0440\u0430\u0436\u0435\u043d\u0438\u044f", L"a;b"};
+    const std::wstring picture = L"\u043f\u043b\u044f\u0436 \u6d77\u6ee9; \U0001F3D6.jpg";
+    for (const std::wstring& folder : folders) {
+        SCOPED_TRACE(platform::ToUtf8(folder));
         WriteSettingsFile({"sBackgroundFilePath ~/Pictures/old.jpg;", "iBackgroundZoom 30;"});
-        const std::string before = SettingsFile();
-        std::optional<std::filesystem::path> answer;
-        if (c.picture)
-            answer = Picture(*c.picture);
+        const std::filesystem::path chosen = Home() / platform::ToUtf8(folder) / platform::ToUtf8(picture);
+        std::filesystem::create_directories(chosen.parent_path());
+        std::ofstream(chosen) << "not looked at";
         dlgBackgroundSettings dialog;
         Script script;
         std::optional<ShownMessageBox> box;
-        script.Then([&] { TakeCalls(); }).Then([&] { Click(dialog, IDC_BUTTON_LOAD_BACKGROUND); });
-        script.WaitFor(IsFileDialogOpen, "the file dialog").Then([&] { AnswerFileDialog(answer); });
-        if (c.reason != nullptr) {
-            script.WaitFor([] { return ActiveMessageBox().has_value(); }, "the refusal")
-                .Then([&] {
-                    box = ActiveMessageBox();
-                    AnswerMessageBox(IDOK);
-                })
-                .WaitFor([] { return !ActiveMessageBox().has_value(); }, "the refusal to close");
-        }
-        script.WaitFor([] { return !IsFileDialogOpen(); }, "the file dialog to close")
-            .Then([&] {
-                // Typed text in the edit is never read.
-                Type(dialog, IDC_EDIT_BACKGROUND_FILE, "typed.jpg");
-                EXPECT_EQ(EditText(dialog, IDC_EDIT_BACKGROUND_FILE), L"old.jpgtyped.jpg");
-            });
+        script.Then([&] { TakeCalls(); });
+        Choose(script, dialog, chosen).Then([&] {
+            box = ActiveMessageBox();
+            EXPECT_EQ(EditText(dialog, IDC_EDIT_BACKGROUND_FILE), picture);
+            const std::filesystem::path pictures = TW_PICTURE_FOLDER;
+            EXPECT_TRUE(WritePng(dialog, pictures / "background_any_script.png"));
+        });
         Close(script, dialog);
         Run(dialog, script);
-        EXPECT_EQ(SettingsFile(), before) << c.name;
-        EXPECT_EQ(TakeCalls(), Lines {}) << c.name;
-        EXPECT_EQ(m_settings->sBackgroundFilePath, (Documents() / "Pictures/old.jpg").wstring()) << c.name;
-        EXPECT_EQ(m_settings->iBackgroundZoom, 30) << c.name;
-        EXPECT_EQ(m_settings->bBackgroundChanged, 0) << c.name;
-        if (c.reason != nullptr) {
-            ASSERT_TRUE(box.has_value()) << c.name;
-            EXPECT_EQ(box->caption, L"Error");
-            EXPECT_EQ(box->icon, QMessageBox::Critical);
-            EXPECT_EQ(box->buttons, 1);
-            EXPECT_NE(platform::ToUtf8(box->text).find(c.reason), std::string::npos) << platform::ToUtf8(box->text);
-        }
+        EXPECT_FALSE(box.has_value());
+        EXPECT_EQ(m_settings->sBackgroundFilePath, Wide(chosen));
+        const Lines calls = TakeCalls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0], "SetBackground " + chosen.native() + " " + Fallback() + " 0 0 100 100 100");
+
+        CSettings restarted;
+        restarted.sSettingsName = m_settings->sSettingsName;
+        ASSERT_TRUE(restarted.Load());
+        EXPECT_EQ(restarted.sBackgroundFilePath, Wide(chosen));
+        EXPECT_EQ(restarted.iBackgroundZoom, 100);
     }
+}
+
+TEST_F(BackgroundSettingsTest, CancellingOrTypingChangesNothing)
+{
+    WriteSettingsFile({"sBackgroundFilePath ~/Pictures/old.jpg;", "iBackgroundZoom 30;"});
+    const std::string before = SettingsFile();
+    dlgBackgroundSettings dialog;
+    Script script;
+    script.Then([&] { TakeCalls(); });
+    Choose(script, dialog, std::nullopt).Then([&] {
+        // Typed text in the edit is never read.
+        Type(dialog, IDC_EDIT_BACKGROUND_FILE, "typed.jpg");
+        EXPECT_EQ(EditText(dialog, IDC_EDIT_BACKGROUND_FILE), L"old.jpgtyped.jpg");
+    });
+    Close(script, dialog);
+    Run(dialog, script);
+    EXPECT_EQ(SettingsFile(), before);
+    EXPECT_EQ(TakeCalls(), Lines {});
+    EXPECT_EQ(m_settings->sBackgroundFilePath, (Documents() / "Pictures/old.jpg").wstring());
+    EXPECT_EQ(m_settings->iBackgroundZoom, 30);
+    EXPECT_EQ(m_settings->bBackgroundChanged, 0);
 }
 
 } // namespace

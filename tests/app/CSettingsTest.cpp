@@ -1,66 +1,20 @@
-#include "app/CSettings.h"
-
-#include "platform/com/Text.h"
-#include "tests/support/IsolatedEnvironment.h"
+#include "tests/app/SettingsFileEnvironment.h"
 
 #include <climits>
+#include <functional>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace testapp {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Settings : public testsupport::IsolatedEnvironment {
-protected:
-    void SetUp() override
-    {
-        IsolatedEnvironment::SetUp();
-        fs::create_directories(SettingsFolder());
-    }
-
-    fs::path Documents() const { return Home() / "Documents"; }
-    std::wstring WideDocuments() const { return platform::FromUtf8(Documents().string()); }
-    fs::path SettingsFolder() const { return Documents() / "Tarnwick" / "TarnwickXML"; }
-    fs::path FileOf(const std::string& name) const { return SettingsFolder() / (name + ".txt"); }
-
-    void WriteFile(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(FileOf(name), std::ios::binary) << bytes;
-    }
-    std::string ReadFile(const std::string& name) const
-    {
-        std::ifstream in(FileOf(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    // Every file and folder below the temporary root.
-    std::set<fs::path> Tree() const
-    {
-        std::set<fs::path> entries;
-        for (const auto& entry : fs::recursive_directory_iterator(Root()))
-            entries.insert(entry.path());
-        return entries;
-    }
-
-    // Loads the default file holding bytes into a record whose field holds before, as a webcam
-    // without a file of its own does.
-    template <class T> T LoadedField(const std::string& bytes, T CSettings::*field, const T& before)
-    {
-        WriteFile("WebcamDefaultSettings", bytes);
-        CSettings settings;
-        settings.sSettingsName = L"Webcam without a file";
-        settings.*field = before;
-        EXPECT_TRUE(settings.Load());
-        return settings.*field;
-    }
-};
-
-// Every persisted field set, as the hand-written file below holds them.
+// Every persisted field set, as the hand-written file below holds them: a file as every
+// version of the program writes it, its texts in Latin-1.
 void FillEveryField(CSettings& s, const std::wstring& documents)
 {
     s.iSharpness = 50, s.iBrightness = -3, s.iContrast = 2147483647, s.iWhiteBalance = 40;
@@ -70,7 +24,7 @@ void FillEveryField(CSettings& s, const std::wstring& documents)
     s.bMirrorMessage = 1, s.iClipLeft = 5, s.iClipRight = 6;
     s.sBackgroundFilePath = documents + L"/Tarnwick/StartupFilesWebcam/defaultBackground.jpg";
     s.bScrollBackground = 1, s.iBackgroundZoom = 150, s.iBackgroundUpDown = 100, s.iBackgroundRightLeft = 200;
-    s.bShowOnlyBackground = 0, s.sMessageText = L"  Caf\u00e9; open \u20ac", s.iMessageBackgroundColor = 2;
+    s.bShowOnlyBackground = 0, s.sMessageText = L"  Caf\u00e9; 9~10 \\ \u00bd", s.iMessageBackgroundColor = 2;
     s.bShowMessage = 1, s.sWebcamName = L"USB Camera (046d:0825)", s.sWebcamResolution = L"1280 x 720";
 }
 
@@ -102,7 +56,7 @@ const char kEveryFieldFile[] = "iSharpness 50;\r\n"
                                "iBackgroundUpDown 100;\r\n"
                                "iBackgroundRightLeft 200;\r\n"
                                "bShowOnlyBackground 0;\r\n"
-                               "sMessageText   Caf\xE9; open ?;\r\n"
+                               "sMessageText   Caf\xE9; 9~10 \\ \xBD;\r\n"
                                "iMessageBackgroundColor 2;\r\n"
                                "bShowMessage 1;\r\n"
                                "sWebcamName USB Camera (046d:0825);\r\n"
@@ -146,15 +100,13 @@ TEST_F(Settings, LoadReadsTheFileBack)
     CSettings expected;
     FillEveryField(expected, expected.sDocumentsFolder);
     EXPECT_EQ(loaded.sBackgroundFilePath, expected.sBackgroundFilePath);
-    EXPECT_EQ(loaded.sMessageText, L"  Caf\u00e9");
+    EXPECT_EQ(loaded.sMessageText, expected.sMessageText);
     EXPECT_EQ(loaded.iBrightness, -3);
     EXPECT_EQ(loaded.iContrast, INT32_MAX);
     EXPECT_EQ(loaded.bMirrorMessage, 1);
     EXPECT_EQ(loaded.sWebcamName, expected.sWebcamName);
     EXPECT_EQ(loaded.sWebcamResolution, expected.sWebcamResolution);
 
-    // Apart from the message, cut at its ";", every field comes back as it was written.
-    loaded.sMessageText = expected.sMessageText;
     loaded.Save();
     EXPECT_EQ(ReadFile("Cam"), kEveryFieldFile);
 }
@@ -233,50 +185,6 @@ TEST_F(Settings, FlagsHoldOneForAnyNonZeroNumberAndSaveAsOne)
     EXPECT_NE(ReadFile("Cam").find("\r\nbMirror 1;\r\n"), std::string::npos);
 }
 
-TEST_F(Settings, TextsAreReadUpToTheFirstSemicolonAsIso8859_1)
-{
-    struct Case {
-        std::string file;
-        std::wstring CSettings::*field;
-        std::wstring expected;
-    };
-    const std::wstring documents = WideDocuments();
-    const Case cases[] = {
-        {"sMessageText Hello; world;\r\n", &CSettings::sMessageText, L"Hello"},
-        {"sMessageText   two blanks ;\r\n", &CSettings::sMessageText, L"  two blanks "},
-        {"sMessageText ~/notes;\r\n", &CSettings::sMessageText, L"~/notes"},
-        {"sWebcamName ~cam;\r\n", &CSettings::sWebcamName, L"~cam"},
-        {"sBackgroundFilePath ~/beach.jpg;\r\n", &CSettings::sBackgroundFilePath, documents + L"/beach.jpg"},
-        {"sBackgroundFilePath /mnt/~beach.jpg;\r\n", &CSettings::sBackgroundFilePath, L"/mnt/~beach.jpg"},
-        {"sBackgroundFilePath /mnt/beach.jpg\r\n", &CSettings::sBackgroundFilePath, L""},
-        {"sWebcamName Cam\xE9\xFF\x01;\n", &CSettings::sWebcamName, L"Cam\u00e9\u00ff\u0001"},
-        {"sWebcamName a\rb;\n", &CSettings::sWebcamName, L"a\rb"},
-        {std::string("sWebcamName a\0b;\n", 17), &CSettings::sWebcamName, std::wstring(L"a\0b", 3)},
-        // A file without a message empties it; other texts stay.
-        {"iGain 1;\n", &CSettings::sMessageText, L""},
-        {"iGain 1;\n", &CSettings::sWebcamName, L"before"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(LoadedField(c.file, c.field, std::wstring(L"before")), c.expected) << c.file;
-}
-
-TEST_F(Settings, TextsCannotAddLinesOrBreakTheirOwn)
-{
-    CSettings settings;
-    settings.sSettingsName = L"Cam";
-    settings.sMessageText = L"line\nbMirror 1\u0100";
-    settings.sWebcamName = L"\u20ac\U0001F600";
-    settings.Save();
-    const std::string file = ReadFile("Cam");
-    EXPECT_NE(file.find("\r\nsMessageText line?bMirror 1?;\r\n"), std::string::npos);
-    EXPECT_NE(file.find("\r\nsWebcamName ??;\r\n"), std::string::npos);
-
-    CSettings loaded;
-    loaded.sSettingsName = L"Cam";
-    ASSERT_TRUE(loaded.Load());
-    EXPECT_EQ(loaded.bMirror, 0);
-}
-
 TEST_F(Settings, LoadLeavesTheRunningFieldsAlone)
 {
     WriteFile("Cam",
@@ -323,7 +231,7 @@ TEST_F(Settings, WithNeitherFileLoadFailsAndKeepsEveryField)
     FillEveryField(settings, L"/elsewhere");
     settings.sSettingsName = L"Cam";
     EXPECT_FALSE(settings.Load());
-    EXPECT_EQ(settings.sMessageText, L"  Caf\u00e9; open \u20ac");
+    EXPECT_EQ(settings.sMessageText, L"  Caf\u00e9; 9~10 \\ \u00bd");
     EXPECT_EQ(settings.iGain, 60);
     EXPECT_EQ(settings.sBackgroundFilePath, L"/elsewhere/Tarnwick/StartupFilesWebcam/defaultBackground.jpg");
     EXPECT_EQ(settings.sDefaultBackgroundPath,
@@ -433,19 +341,88 @@ TEST_F(Settings, SaveKeepsTheOwnerOfTheFileItReplaces)
     EXPECT_NE(ReadFile("Cam").find("iGain 0;"), std::string::npos);
 }
 
-TEST_F(Settings, HugeFilesLoad)
+// Peak resident memory of this process so far.
+long PeakMemoryKiB()
 {
-    std::string file = "sMessageText " + std::string(4 << 20, 'm') + ";\n";
-    for (int i = 0; i < 1000000; ++i)
-        file += "iZoom " + std::to_string(i) + ";\n";
-    file += std::string(1 << 20, '\0');
-    WriteFile("Cam", file);
+    struct rusage usage { };
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
+// Only a regular file up to the largest size is read; anything else in its place is treated
+// as a file that cannot be opened, without reading it, waiting on it or holding it in memory.
+TEST_F(Settings, LoadReadsOnlyRegularFilesUpToTheLargestSize)
+{
+    // A file of exactly size bytes that sets iGain to 6.
+    auto fileOfSize = [](size_t size) {
+        std::string bytes = "iGain 6;\r\nsMessageText ";
+        bytes += std::string(size - bytes.size() - 3, 'm') + ";\r\n";
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool read;
+    };
+    const Case cases[] = {
+        {"the largest size",
+            [&](const fs::path& p) { std::ofstream(p) << fileOfSize(CSettings::kLargestFile); }, true},
+        {"one byte more",
+            [&](const fs::path& p) { std::ofstream(p) << fileOfSize(CSettings::kLargestFile + 1); }, false},
+        {"1 GiB, sparse",
+            [](const fs::path& p) {
+                std::ofstream(p) << "iGain 6;\r\n";
+                fs::resize_file(p, 1ull << 30);
+            },
+            false},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
+        {"endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(FileOf("WebcamDefaultSettings"));
+        WriteFile("WebcamDefaultSettings", "iGain 5;\r\n");
+        fs::remove_all(FileOf("Cam"));
+        c.make(FileOf("Cam"));
+        const long peakBefore = PeakMemoryKiB();
+
+        CSettings settings;
+        settings.sSettingsName = L"Cam";
+        EXPECT_TRUE(settings.Load());
+        EXPECT_EQ(settings.iGain, c.read ? 6 : 5);
+        EXPECT_LT(PeakMemoryKiB() - peakBefore, 64 * 1024) << "nothing huge is held";
+
+        // Neither file readable: false, and no field changes.
+        fs::remove(FileOf("WebcamDefaultSettings"));
+        fs::rename(FileOf("Cam"), FileOf("WebcamDefaultSettings"));
+        settings.iGain = 7;
+        settings.sMessageText = L"kept";
+        EXPECT_EQ(settings.Load(), c.read);
+        EXPECT_EQ(settings.iGain, c.read ? 6 : 7);
+        EXPECT_EQ(settings.sMessageText == L"kept", !c.read);
+    }
+}
+
+// A record whose file would be larger than Load reads is not saved: the old file stays readable.
+TEST_F(Settings, SaveWritesNoFileLargerThanLoadReads)
+{
+    WriteFile("Cam", "iGain 5;\r\n");
     CSettings settings;
     settings.sSettingsName = L"Cam";
+    settings.sMessageText = std::wstring(CSettings::kLargestFile, L'm');
+    settings.Save();
+    EXPECT_EQ(ReadFile("Cam"), "iGain 5;\r\n");
+
+    // Characters written in their "\u{...}" form count with every byte.
+    settings.sMessageText = std::wstring(CSettings::kLargestFile / 8, L'\u4f60');
+    settings.Save();
+    EXPECT_EQ(ReadFile("Cam"), "iGain 5;\r\n");
+    settings.sMessageText.resize(CSettings::kLargestFile / 8 - 200);
+    settings.Save();
     ASSERT_TRUE(settings.Load());
-    EXPECT_EQ(settings.sMessageText.size(), size_t {4 << 20});
-    EXPECT_EQ(settings.iZoom, 999999);
+    EXPECT_EQ(settings.sMessageText.size(), CSettings::kLargestFile / 8 - 200);
 }
 
 } // namespace
+} // namespace testapp

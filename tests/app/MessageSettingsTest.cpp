@@ -4,6 +4,7 @@
 
 #include "app/CSettings.h"
 #include "app/res/Dialog132.h"
+#include "platform/com/Text.h"
 #include "tests/app/SettingsDialogEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -148,28 +149,34 @@ TEST_F(MessageSettingsTest, ColourAndMirrorSendTheStoredTextAndKeepTheTypedOne)
     Run(dialog, script);
 }
 
-TEST_F(MessageSettingsTest, ASemicolonIsSavedWholeAndCutAtTheNextOpening)
+// Whatever the edit holds comes back whole at the next opening, which reloads the file.
+TEST_F(MessageSettingsTest, AnyTextIsSavedAndShownWholeAtTheNextOpening)
 {
-    WriteSettingsFile({"sMessageText Stored;"});
+    const std::wstring text = L"Sale; today only \u2014 Gr\u00fc\u00dfe \u041f\u0440\u0438\u0432\u0435\u0442 "
+                              L"\u4f60\u597d \u0645\u0631\u062d\u0628\u0627 \U0001F600 \u20ac ~";
+    WriteSettingsFile({"sMessageText Stored;", "iMessageBackgroundColor 1;", "bShowMessage 1;"});
     dlgMessageSettings dialog;
     Script script;
     script.Then([&] {
-        dialog.SetDlgItemText(IDC_EDIT_MESSAGE, L"Sale; today only");
+        TakeCalls();
+        dialog.SetDlgItemText(IDC_EDIT_MESSAGE, text.c_str());
         Click(dialog, IDC_BUTTON_CHANGE_TEXT);
     });
     script.Then([&] { Click(dialog, IDCANCEL); });
     Run(dialog, script);
-    EXPECT_EQ(FileValue("sMessageText"), "Sale");
-    EXPECT_NE(SettingsFile().find("sMessageText Sale; today only;\r\n"), std::string::npos);
-    TakeCalls();
+    EXPECT_EQ(Messages(TakeCalls()).front(), "SetMessage " + platform::ToUtf8(text) + " 1 1 0");
 
     dlgMessageSettings again;
     Script second;
     std::wstring shown;
-    second.Then([&] { shown = EditText(again, IDC_EDIT_MESSAGE); }).Then([&] { PressKey(again, Qt::Key_Return); });
+    second.Then([&] {
+        shown = EditText(again, IDC_EDIT_MESSAGE);
+        EXPECT_TRUE(WritePng(again, std::filesystem::path(TW_PICTURE_FOLDER) / "message_any_script.png"));
+    });
+    second.Then([&] { PressKey(again, Qt::Key_Return); });
     Run(again, second);
-    EXPECT_EQ(shown, L"Sale");
-    EXPECT_EQ(m_settings->sMessageText, L"Sale");
+    EXPECT_EQ(shown, text);
+    EXPECT_EQ(m_settings->sMessageText, text);
 }
 
 } // namespace

@@ -72,7 +72,7 @@ std::string SettingsDialogEnvironment::FileValue(const std::string& key) const
     std::istringstream lines(SettingsFile());
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind(key + " ", 0) == 0) {
-            const size_t end = line.find(';');
+            const size_t end = line.rfind(';');
             return line.substr(key.size() + 1, end == std::string::npos ? std::string::npos : end - key.size() - 1);
         }
     }

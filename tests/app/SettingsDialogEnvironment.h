@@ -36,7 +36,7 @@ protected:
     std::vector<std::string> TakeCameraLog() { return GraphObjectEnvironment::TakeCameraLog(m_camera); }
     // The settings file of the record's name, byte for byte; empty when there is none.
     std::string SettingsFile() const;
-    // The value its line of key holds (between the blank and the ";"), or "(none)".
+    // The value its line of key holds (between the blank and the last ";"), or "(none)".
     std::string FileValue(const std::string& key) const;
 
     // The slider's thumb and the check box's state in the running dialog.

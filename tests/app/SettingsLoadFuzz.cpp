@@ -1,5 +1,5 @@
 // Loads any bytes as a settings file. Whatever loads must save and load again to the same
-// file: a second round changes nothing.
+// file: a second round changes nothing. A file larger than Load reads must not load.
 #include "app/CSettings.h"
 
 #include <cstdint>
@@ -54,6 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const fs::path& folder = SettingsFolder();
     std::ofstream(folder / "Input.txt", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+    if (size > CSettings::kLargestFile) {
+        CSettings settings;
+        settings.sSettingsName = L"Input";
+        if (settings.Load())
+            std::abort();
+        return 0;
+    }
+    // A save writes at most 8 bytes for 3 it read (a lone "\u{" stays text, its backslash
+    // written in the form): larger inputs could make a file Save refuses.
+    if (size > CSettings::kLargestFile / 3)
+        return 0;
     Resave(L"Input", L"First");
     Resave(L"First", L"Second");
     if (ReadBytes(folder / "First.txt") != ReadBytes(folder / "Second.txt"))
