@@ -9,12 +9,12 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 
 namespace mfc {
 
@@ -85,8 +85,8 @@ void SliderWidget::keyPressEvent(QKeyEvent* event)
 // (one TB_THUMBTRACK for the jump, more while it moves, the end of the drag on release).
 void SliderWidget::mousePressEvent(QMouseEvent* event)
 {
-    const auto absoluteSet
-        = static_cast<Qt::MouseButtons>(style()->styleHint(QStyle::SH_Slider_AbsoluteSetButtons, nullptr, this));
+    const auto absoluteSet = static_cast<Qt::MouseButtons>(
+        style()->styleHint(QStyle::SH_Slider_AbsoluteSetButtons, nullptr, this));
     if ((event->button() & absoluteSet) != 0) {
         m_dragging = true;
         m_trackedPosition = sliderPosition();

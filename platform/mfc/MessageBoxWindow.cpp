@@ -42,10 +42,12 @@ void MessageBoxWindow::showEvent(QShowEvent* event)
     const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     const bool ownerShown = owner != nullptr && owner->isVisible() && !owner->isMinimized();
     const QRect area = ScreenArea(owner);
-    const int wanted = area.isEmpty() ? CaptionWidth(windowTitle()) : std::min(CaptionWidth(windowTitle()), area.width());
+    const int wanted
+        = area.isEmpty() ? CaptionWidth(windowTitle()) : std::min(CaptionWidth(windowTitle()), area.width());
     if (width() < wanted) {
         layout()->activate();
-        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(wanted) : this->height();
+        const int height
+            = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(wanted) : this->height();
         setFixedSize(wanted, std::max(height, this->height()));
     }
     QRect placed(QPoint(0, 0), frameGeometry().size());

@@ -140,8 +140,8 @@ void QtMessageBoxPresenter::Show(const Box& box)
     // A box released before its turn is not shown.
     if (box->IsAnswered())
         return;
-    MessageBoxWindow message(IconOf(box->Type()), ToQt(box->Caption()), ToQt(box->Text()), QMessageBox::NoButton,
-        OwnerOf(box->Owner()));
+    MessageBoxWindow message(IconOf(box->Type()), ToQt(box->Caption()), ToQt(box->Text()),
+        QMessageBox::NoButton, OwnerOf(box->Owner()));
     switch (box->Type() & MB_TYPEMASK) {
     case MB_OKCANCEL:
         message.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

@@ -58,7 +58,8 @@ std::map<int, KeyCommands> PressEachKeyOnEachControl(UINT templateId, std::strin
         .Then([&] {
             for (const int id : FocusableControls(probe)) {
                 for (const auto& [key, commands] : {std::pair {Qt::Key_Return, &KeyCommands::enter},
-                         std::pair {Qt::Key_Space, &KeyCommands::space}, std::pair {Qt::Key_Escape, &KeyCommands::escape}}) {
+                         std::pair {Qt::Key_Space, &KeyCommands::space},
+                         std::pair {Qt::Key_Escape, &KeyCommands::escape}}) {
                     probe.commands.clear();
                     PressKey(probe, key, id);
                     CloseOpenList();
@@ -117,8 +118,10 @@ TEST_F(DialogKeysTest, EnterEndsADialogOnlyFromItsDefaultButtonOrAControlThatIsN
         if (commands.enter == std::vector<int> {IDOK})
             exitingFrom.push_back(id);
     }
-    EXPECT_EQ(exitingFrom, (std::vector<int> {IDOK, IDC_COMBO_OUTPUT_FORMAT, IDC_COMBO_WEBCAM, IDC_CHECK_MIRROR}));
-    EXPECT_EQ(PressEachKeyOnEachControl(IDD_BACKGROUND_SETTINGS, failure).at(IDC_BUTTON_LOAD_BACKGROUND).enter,
+    EXPECT_EQ(
+        exitingFrom, (std::vector<int> {IDOK, IDC_COMBO_OUTPUT_FORMAT, IDC_COMBO_WEBCAM, IDC_CHECK_MIRROR}));
+    EXPECT_EQ(
+        PressEachKeyOnEachControl(IDD_BACKGROUND_SETTINGS, failure).at(IDC_BUTTON_LOAD_BACKGROUND).enter,
         std::vector<int> {IDC_BUTTON_LOAD_BACKGROUND});
     // The message dialog has no default button: Enter in the text sends IDOK, whose default
     // handling closes the dialog without taking the text over.

@@ -166,7 +166,8 @@ TEST_F(MainDialogTest, EnterPressesTheFocusedButtonAndExitsOnlyFromTheStopButton
     Script script;
     Started(script);
     script.Then([&] { PressKey(Dialog(), Qt::Key_Return, IDC_BUTTON_WEBCAM_SETTINGS); })
-        .WaitFor([] { return dynamic_cast<WebcamSettings*>(ActiveDialog()) != nullptr; }, "the webcam settings")
+        .WaitFor(
+            [] { return dynamic_cast<WebcamSettings*>(ActiveDialog()) != nullptr; }, "the webcam settings")
         .Then([&] {
             settingsOpened = true;
             PressKey(*ActiveDialog(), Qt::Key_Escape);

@@ -359,8 +359,9 @@ TEST_F(WebcamSettingsTest, AutoSetupRunsUnderTheBusyCursorInADisabledDialog)
     m_render->m_pSetupClock = &clock;
     for (const bool withKeyingFilter : {true, false}) {
         if (withKeyingFilter) {
-            m_keying = FakeKeyingFilter::Create(
-                [&s]() -> std::optional<FakeMeasurement> { return FakeMeasurement {4000, s.iWhiteBalance >= 25 ? 210 : 200, 200}; });
+            m_keying = FakeKeyingFilter::Create([&s]() -> std::optional<FakeMeasurement> {
+                return FakeMeasurement {4000, s.iWhiteBalance >= 25 ? 210 : 200, 200};
+            });
             m_render->m_pKeyingFilter = ComPtr<IBaseFilter>::AddRef(m_keying.Get());
         } else {
             m_render->m_pKeyingFilter = nullptr;
@@ -369,7 +370,8 @@ TEST_F(WebcamSettingsTest, AutoSetupRunsUnderTheBusyCursorInADisabledDialog)
         int busySleeps = 0, idleSleeps = 0;
         clock.m_onSleep = [&] {
             const QCursor* cursor = QApplication::overrideCursor();
-            const bool busy = cursor != nullptr && cursor->shape() == Qt::WaitCursor && !dialog.IsWindowEnabled();
+            const bool busy
+                = cursor != nullptr && cursor->shape() == Qt::WaitCursor && !dialog.IsWindowEnabled();
             ++(busy ? busySleeps : idleSleeps);
             if (busySleeps == 1)
                 WritePng(dialog, std::filesystem::path(TW_PICTURE_FOLDER) / "webcam_settings_auto_setup.png");

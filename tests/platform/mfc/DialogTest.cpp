@@ -166,7 +166,8 @@ TEST_F(DialogTest, DialogManagerKeysAndCloseBox)
         std::vector<Event> events;
     };
     const Case cases[] = {
-        {"enter on the default button", kTemplateId, [](TestDialog& d) { PressKey(d, Qt::Key_Return, IDOK); }, IDOK, {}},
+        {"enter on the default button", kTemplateId, [](TestDialog& d) { PressKey(d, Qt::Key_Return, IDOK); },
+            IDOK, {}},
         {"enter in the list", kTemplateId, [](TestDialog& d) { PressKey(d, Qt::Key_Enter, 1007); }, IDOK, {}},
         // No default button: Enter sends IDOK, which ends the dialog although no control has it.
         {"enter without default", kNoDefaultTemplateId, [](TestDialog& d) { PressKey(d, Qt::Key_Return, 1006); }, IDOK, {}},
@@ -220,8 +221,8 @@ TEST_F(DialogTest, EnterSpaceAndEscapeFromEachFocusableControl)
             .Then([&] {
                 focusable = FocusableControls(probe);
                 for (const Row& row : d.rows) {
-                    const std::pair<Qt::Key, std::vector<int>> keys[]
-                        = {{Qt::Key_Return, row.enter}, {Qt::Key_Space, row.space}, {Qt::Key_Escape, {IDCANCEL}}};
+                    const std::pair<Qt::Key, std::vector<int>> keys[] = {{Qt::Key_Return, row.enter},
+                        {Qt::Key_Space, row.space}, {Qt::Key_Escape, {IDCANCEL}}};
                     for (const auto& [key, expected] : keys) {
                         probe.commands.clear();
                         PressKey(probe, key, row.id);

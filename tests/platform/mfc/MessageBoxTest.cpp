@@ -124,7 +124,8 @@ TEST_F(MessageBoxTest, BoxStandsOverItsOwnerOrTheScreenAndFitsItsCaption)
         {"message_box_no_webcam", false,
             L"No Webcams Detected, program will stop. Please connect a Webcam and restart program.", L"Error",
             MB_OK | MB_ICONSTOP},
-        {"message_box_auto_setup", true, L"Finshed Auto Setup", L"TarnwickWebcam", MB_OK | MB_ICONEXCLAMATION},
+        {"message_box_auto_setup", true, L"Finshed Auto Setup", L"TarnwickWebcam",
+            MB_OK | MB_ICONEXCLAMATION},
     };
     QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
     titleFont.setBold(true);
@@ -150,7 +151,8 @@ TEST_F(MessageBoxTest, BoxStandsOverItsOwnerOrTheScreenAndFitsItsCaption)
         EXPECT_EQ(script.Failure(), "") << c.name;
         const QPoint middle = c.ownerShown ? ownerFrame.center() : screen.center();
         EXPECT_LE((box.center() - middle).manhattanLength(), 2) << c.name;
-        EXPECT_GE(box.width(), QFontMetrics(titleFont).horizontalAdvance(mfc::ToQt(c.caption)) + 64) << c.name;
+        EXPECT_GE(box.width(), QFontMetrics(titleFont).horizontalAdvance(mfc::ToQt(c.caption)) + 64)
+            << c.name;
         EXPECT_TRUE(screen.contains(box)) << c.name;
     }
 }
@@ -254,7 +256,8 @@ TEST_F(FileDialogTest, OpensInPicturesElseDocumentsElseHome)
         std::string opensIn;              // below the home folder
     } cases[] = {
         {"pictures", {"Pictures", "Documents"}, "", "Pictures"},
-        {"the desktop's own pictures folder", {"Bilder", "Pictures"}, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Bilder"},
+        {"the desktop's own pictures folder", {"Bilder", "Pictures"}, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+            "Bilder"},
         {"documents", {"Documents"}, "", "Documents"},
         {"home", {}, "", ""},
     };
