@@ -157,6 +157,26 @@ TEST_F(MessageBoxTest, BoxStandsOverItsOwnerOrTheScreenAndFitsItsCaption)
     }
 }
 
+// A box raised while its owner is disabled (a streaming thread's box during the automatic
+// setup) can still be answered.
+TEST_F(MessageBoxTest, BoxOfADisabledOwnerTakesItsAnswer)
+{
+    CommandProbe owner(kOwnerTemplateId);
+    ASSERT_TRUE(owner.Create(kOwnerTemplateId));
+    owner.EnableWindow(FALSE);
+    bool enabled = false;
+    Script script;
+    script.WaitFor([] { return ActiveMessageBox().has_value(); }, "the box").Then([&] {
+        enabled = QApplication::activeModalWidget()->isEnabled();
+        AnswerMessageBox(IDCANCEL);
+    });
+    script.Start();
+    EXPECT_EQ(MessageBoxW(owner.GetSafeHwnd(), L"picture.jpg", L"Could not load Background image", MB_OKCANCEL),
+        IDCANCEL);
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_TRUE(enabled);
+}
+
 // A streaming thread's box is shown on the user-interface thread while that thread waits.
 TEST_F(MessageBoxTest, BoxFromAnotherThreadShowsOnTheUserInterfaceThread)
 {
