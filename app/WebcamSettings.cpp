@@ -3,7 +3,24 @@
 #include "app/CDSRender.h"
 #include "app/CSettings.h"
 #include "app/res/Dialog130.h"
+#include "platform/mfc/CWaitCursor.h"
 #include "platform/mfc/CWinApp.h"
+
+namespace {
+
+// Disables a window for a scope: it looks busy and takes no clicks or keys.
+class DisabledWindow {
+public:
+    explicit DisabledWindow(CWnd& window) : m_window(window) { m_window.EnableWindow(FALSE); }
+    ~DisabledWindow() { m_window.EnableWindow(TRUE); }
+    DisabledWindow(const DisabledWindow&) = delete;
+    DisabledWindow& operator=(const DisabledWindow&) = delete;
+
+private:
+    CWnd& m_window;
+};
+
+} // namespace
 
 IMPLEMENT_DYNAMIC(WebcamSettings, CDialogEx)
 
@@ -108,10 +125,21 @@ void WebcamSettings::OnBnClickedSetDefaults()
     m_pSettings->Save();
 }
 
+void WebcamSettings::RunAutoSetup()
+{
+    // Half a minute or more in which the dialog takes no input: it shows that it is busy.
+    const CWaitCursor wait;
+    const DisabledWindow disabled(*this);
+    m_pDSRender->AutoSetup(m_pSettings);
+}
+
 void WebcamSettings::OnBnClickedAutoSetup()
 {
     ApplyDeviceDefaults();
-    m_pDSRender->AutoSetup(m_pSettings);
+    RunAutoSetup();
+    // Disabling the dialog took the focus from the button.
+    if (CWnd* button = GetDlgItem(IDC_BUTTON_AUTO_SETUP))
+        button->SetFocus();
     RefreshCameraControls();
     m_pSettings->Save();
     AfxMessageBox(L"Finshed Auto Setup", MB_OK);

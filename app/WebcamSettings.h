@@ -39,6 +39,8 @@ private:
     void ApplyDeviceDefaults();
     // The controls the camera defaults and the automatic setup change, from the record.
     void RefreshCameraControls();
+    // The automatic setup, with the busy cursor and the dialog disabled while it runs.
+    void RunAutoSetup();
 
     CSliderCtrl m_sliderExposure;
     CSliderCtrl m_sliderBrightness;

@@ -131,7 +131,39 @@ void PressKey(CDialog& dialog, Qt::Key key, int id)
                               : dialog.Widget()->focusWidget();
     if (target == nullptr)
         target = dialog.Widget();
+    else
+        target->setFocus(Qt::TabFocusReason);
     QTest::keyClick(target, key);
+}
+
+std::vector<int> FocusableControls(const CDialog& dialog)
+{
+    std::vector<int> ids;
+    const DialogTemplate* dialogTemplate = dialog.Template();
+    if (dialogTemplate == nullptr)
+        return ids;
+    for (const ControlTemplate& control : dialogTemplate->controls) {
+        const CWnd* item = control.id != IDC_STATIC ? dialog.GetDlgItem(control.id) : nullptr;
+        const QWidget* widget = item != nullptr ? item->Widget() : nullptr;
+        if (widget != nullptr && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus)
+            ids.push_back(control.id);
+    }
+    return ids;
+}
+
+void CloseOpenList()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+LRESULT CommandProbe::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        commands.push_back(LOWORD(wParam));
+        return 0;
+    }
+    return CDialogEx::WindowProc(message, wParam, lParam);
 }
 
 bool DragSlider(CDialog& dialog, int id, const std::vector<int>& positions)
@@ -143,6 +175,16 @@ bool DragSlider(CDialog& dialog, int id, const std::vector<int>& positions)
     for (int position : positions)
         slider->setSliderPosition(position);
     slider->setSliderDown(false);
+    return true;
+}
+
+bool MiddleClickSlider(CDialog& dialog, int id, double fraction)
+{
+    auto* slider = Control<mfc::SliderWidget>(dialog, id);
+    if (slider == nullptr)
+        return false;
+    const QPoint at(static_cast<int>(slider->width() * fraction), slider->height() / 2);
+    QTest::mouseClick(slider, Qt::MiddleButton, Qt::NoModifier, at);
     return true;
 }
 
@@ -206,6 +248,13 @@ bool AnswerMessageBox(int answer)
 bool IsFileDialogOpen()
 {
     return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr;
+}
+
+std::filesystem::path FileDialogFolder()
+{
+    const auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    return dialog != nullptr ? std::filesystem::path(dialog->directory().absolutePath().toStdString())
+                             : std::filesystem::path();
 }
 
 bool AnswerFileDialog(const std::optional<std::filesystem::path>& path)

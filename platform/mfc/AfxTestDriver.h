@@ -68,8 +68,16 @@ CDialog* ActiveDialog();
 bool Click(CDialog& dialog, int id);
 // Picks item index of a drop-down list as the user does, sending CBN_SELCHANGE.
 bool SelectItem(CDialog& dialog, int id, int index);
-// A key pressed and released on control id (0: the dialog's focused control).
+// A key pressed and released on control id, which takes the focus first as after Tab (0: the
+// dialog's focused control).
 void PressKey(CDialog& dialog, Qt::Key key, int id = 0);
+// The ids of the enabled controls that can take the focus (by Tab or by a click), in template
+// order.
+std::vector<int> FocusableControls(const CDialog& dialog);
+// Closes a drop-down list's open list, if one is open.
+void CloseOpenList();
+// A middle-button click on the slider's channel, a fraction of its width from the left.
+bool MiddleClickSlider(CDialog& dialog, int id, double fraction);
 // Drags the slider's thumb through positions and lets it go.
 bool DragSlider(CDialog& dialog, int id, const std::vector<int>& positions);
 // A click in the slider's channel left (-1) or right (+1) of the thumb.
@@ -78,6 +86,18 @@ bool ClickSliderChannel(CDialog& dialog, int id, int direction);
 bool ChooseSystemMenuItem(CDialog& dialog, UINT id);
 // The window's close box.
 void PressCloseBox(CDialog& dialog);
+
+// A dialog on any registered template that notes every button command (BN_CLICKED, from a
+// click, Enter, Space or Esc) instead of acting on it, so where keys go can be seen without
+// running a handler or ending the dialog.
+class CommandProbe : public CDialogEx {
+public:
+    explicit CommandProbe(UINT templateId) : CDialogEx(templateId) { }
+    std::vector<int> commands;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
 
 struct ShownMessageBox {
     std::wstring caption;
@@ -92,6 +112,8 @@ bool AnswerMessageBox(int answer);
 
 // True while a file dialog runs modally.
 bool IsFileDialogOpen();
+// The folder it shows; empty when none is open.
+std::filesystem::path FileDialogFolder();
 // Chooses path in it (the dialog's own checks apply) or cancels it (nullopt).
 bool AnswerFileDialog(const std::optional<std::filesystem::path>& path);
 

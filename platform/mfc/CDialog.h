@@ -22,7 +22,8 @@
 //
 // DoModal lays the template out (dialog units from the template font), runs OnInitDialog and
 // the modal loop, and destroys the window (WM_DESTROY) before it returns. Keys act as the
-// platform's dialog manager: Enter sends the default button's id (IDOK when there is none),
+// platform's dialog manager: Enter clicks the focused push button, and from any other control
+// sends the default button's id (IDOK when there is none); Space clicks the focused button;
 // Esc sends IDCANCEL, the close box sends WM_CLOSE, whose default sends IDCANCEL; IDOK and
 // IDCANCEL end the dialog through OnOK and OnCancel unless the message map takes them. A
 // control id the template lacks is a silent no-op for every call that names it.

@@ -3,7 +3,9 @@
 #include "platform/com/Text.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/QtText.h"
+#include "platform/shell/ShellFolders.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -41,6 +43,16 @@ QStringList FileDialogFilters(const std::wstring& filter)
     return filters;
 }
 
+QString DefaultFileDialogFolder()
+{
+    for (const int folder : {CSIDL_MYPICTURES, CSIDL_PERSONAL}) {
+        WCHAR path[MAX_PATH];
+        if (SUCCEEDED(SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path)))
+            return ToQt(path);
+    }
+    return QDir::homePath();
+}
+
 } // namespace mfc
 
 INT_PTR CFileDialog::DoModal()
@@ -62,6 +74,9 @@ INT_PTR CFileDialog::DoModal()
         dialog.setNameFilters(filters);
     if (!m_defaultExtension.empty())
         dialog.setDefaultSuffix(mfc::ToQt(m_defaultExtension));
+    // Not the program's working folder, which means nothing to the user.
+    if (m_fileName.find(L'/') == std::wstring::npos)
+        dialog.setDirectory(mfc::DefaultFileDialogFolder());
     if (!m_fileName.empty())
         dialog.selectFile(mfc::ToQt(m_fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

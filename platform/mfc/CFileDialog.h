@@ -1,8 +1,9 @@
 #pragma once
 // The file-open (and save) dialog. The filter is the framework's text form: pairs of a name
 // and its patterns separated by '|', patterns by ';', ended by "||"
-// ("Image files|*.jpg; *.jpeg;||"). OFN_FILEMUSTEXIST accepts only an existing file.
-// User-interface thread only.
+// ("Image files|*.jpg; *.jpeg;||"). OFN_FILEMUSTEXIST accepts only an existing file. Unless the
+// initial file name names a folder, the dialog opens in the user's Pictures folder, else
+// Documents, else the home folder. User-interface thread only.
 #include "platform/mfc/CWnd.h"
 
 #include <QStringList>
@@ -41,4 +42,6 @@ private:
 namespace mfc {
 // The Qt name filters of a filter text ("Image files (*.jpg *.jpeg)").
 QStringList FileDialogFilters(const std::wstring& filter);
+// The folder a dialog opens in when it is given none.
+QString DefaultFileDialogFolder();
 } // namespace mfc

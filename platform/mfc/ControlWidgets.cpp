@@ -11,8 +11,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 
 namespace mfc {
 
@@ -22,7 +24,10 @@ SliderWidget::SliderWidget(QWidget* parent) : QSlider(Qt::Horizontal, parent)
     setSingleStep(1);
     setPageStep(20);
     connect(this, &QAbstractSlider::actionTriggered, this, &SliderWidget::OnAction);
-    connect(this, &QAbstractSlider::sliderPressed, this, [this] { m_dragging = true; });
+    connect(this, &QAbstractSlider::sliderPressed, this, [this] {
+        m_dragging = true;
+        m_trackedPosition = sliderPosition();
+    });
     connect(this, &QAbstractSlider::sliderReleased, this, [this] {
         m_dragging = false;
         emit scrolled(TB_THUMBPOSITION, sliderPosition());
@@ -75,6 +80,21 @@ void SliderWidget::keyPressEvent(QKeyEvent* event)
     emit scrolled(TB_ENDTRACK, sliderPosition());
 }
 
+// Qt sets the thumb straight to a middle click and holds it there, which the platform's slider
+// has no code for: it is reported as grabbing the thumb at the click, the thumb then dragged
+// (one TB_THUMBTRACK for the jump, more while it moves, the end of the drag on release).
+void SliderWidget::mousePressEvent(QMouseEvent* event)
+{
+    const auto absoluteSet = static_cast<Qt::MouseButtons>(
+        style()->styleHint(QStyle::SH_Slider_AbsoluteSetButtons, nullptr, this));
+    if ((event->button() & absoluteSet) != 0) {
+        m_dragging = true;
+        m_trackedPosition = sliderPosition();
+    }
+    QSlider::mousePressEvent(event);
+    m_dragging = isSliderDown();
+}
+
 // Runs before the new position becomes the value: value() is still the old one.
 void SliderWidget::OnAction(int action)
 {
@@ -98,10 +118,14 @@ void SliderWidget::OnAction(int action)
         emit scrolled(TB_BOTTOM, sliderPosition());
         break;
     case SliderMove:
-        if (m_dragging)
-            emit scrolled(TB_THUMBTRACK, sliderPosition());
-        else // the mouse wheel steps like the arrow keys
+        if (m_dragging) {
+            // Qt reports a jump to a middle click twice.
+            if (sliderPosition() != m_trackedPosition)
+                emit scrolled(TB_THUMBTRACK, sliderPosition());
+            m_trackedPosition = sliderPosition();
+        } else { // the mouse wheel steps like the arrow keys
             emit scrolled(sliderPosition() < value() ? TB_LINEUP : TB_LINEDOWN, sliderPosition());
+        }
         break;
     default:
         break;
@@ -183,7 +207,7 @@ QWidget* CreateControlWidget(const ControlTemplate& control, const QRect& rect, 
     switch (control.kind) {
     case ControlKind::PushButton: {
         auto* button = new QPushButton(DisplayText(control), parent);
-        // The dialog, not the focused button, answers Enter.
+        // The dialog, not Qt's default-button rules, answers Enter.
         button->setAutoDefault(false);
         button->setDefault((control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
         QObject::connect(button, &QPushButton::clicked, button, [dialog, id, button] { Command(dialog, id, BN_CLICKED, button); });

@@ -29,13 +29,15 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void OnAction(int action);
-    void Step(int delta, unsigned code);
 
     bool m_pageFixed = false;
     bool m_dragging = false;
+    // The position last reported while the thumb is held.
+    int m_trackedPosition = 0;
 };
 
 class RadioWidget : public QRadioButton {

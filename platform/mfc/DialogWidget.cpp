@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 
 namespace mfc {
 
@@ -31,7 +32,12 @@ void DialogWidget::keyPressEvent(QKeyEvent* event)
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
-        Command(m_defaultId);
+        // The focused push button takes Enter; any other control passes it to the default.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+            button != nullptr && button->isEnabled())
+            button->click();
+        else
+            Command(m_defaultId);
         return;
     }
     if (plain && event->key() == Qt::Key_Escape) {

@@ -12,7 +12,8 @@ namespace mfc {
 class DialogWidget : public QDialog {
     Q_OBJECT
 public:
-    // defaultId: the id Enter sends (the template's default button, else IDOK).
+    // defaultId: the id Enter sends when no push button has the focus (the template's default
+    // button, else IDOK).
     DialogWidget(CWnd* owner, int defaultId, QWidget* parent, Qt::WindowFlags flags);
 
     // The system menu as a popup whose items send WM_SYSCOMMAND; null without one. The

@@ -2,6 +2,7 @@
 
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/mfc/MessageBoxWindow.h"
 #include "platform/mfc/QtText.h"
 
 #include <QCoreApplication>
@@ -139,8 +140,8 @@ void QtMessageBoxPresenter::Show(const Box& box)
     // A box released before its turn is not shown.
     if (box->IsAnswered())
         return;
-    QMessageBox message(IconOf(box->Type()), ToQt(box->Caption()), ToQt(box->Text()), QMessageBox::NoButton,
-        OwnerOf(box->Owner()));
+    MessageBoxWindow message(IconOf(box->Type()), ToQt(box->Caption()), ToQt(box->Text()),
+        QMessageBox::NoButton, OwnerOf(box->Owner()));
     switch (box->Type() & MB_TYPEMASK) {
     case MB_OKCANCEL:
         message.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

@@ -53,6 +53,29 @@ Script& Close(Script& script, dlgBackgroundSettings& dialog)
     return script.Then([&] { Click(dialog, IDOK); });
 }
 
+// Enter on the focused "Load Background" opens the file dialog, in the Pictures folder, and the
+// background dialog stays open; Enter from a slider is "Done".
+TEST_F(BackgroundSettingsTest, EnterOnLoadBackgroundOpensThePicturesFolder)
+{
+    std::filesystem::create_directories(Home() / "Pictures");
+    dlgBackgroundSettings dialog;
+    std::filesystem::path folder;
+    bool stillOpen = false;
+    Script script;
+    script.Then([&] { PressKey(dialog, Qt::Key_Return, IDC_BUTTON_LOAD_BACKGROUND); })
+        .WaitFor(IsFileDialogOpen, "the file dialog")
+        .Then([&] {
+            folder = FileDialogFolder();
+            AnswerFileDialog(std::nullopt);
+        })
+        .WaitFor([] { return !IsFileDialogOpen(); }, "the file dialog to close")
+        .Then([&] { stillOpen = ActiveDialog() == &dialog; })
+        .Then([&] { PressKey(dialog, Qt::Key_Return, IDC_SLIDER_BACKGROUND_ZOOM); });
+    EXPECT_EQ(Run(dialog, script), IDOK);
+    EXPECT_EQ(folder, Home() / "Pictures");
+    EXPECT_TRUE(stillOpen);
+}
+
 TEST_F(BackgroundSettingsTest, OpeningShowsTheFileNameAndThePlacementOnTicksEvery25)
 {
     struct Case {

@@ -1,6 +1,7 @@
 // The main dialog on test cameras and the real kit: start-up, the ways out, the commands and
 // their failures, on real settings files in a temporary Documents folder.
 #include "tests/app/MainDialogEnvironment.h"
+#include "app/WebcamSettings.h"
 #include "platform/capture/TestCamera.h"
 #include "platform/user/MessageBoxPresenter.h"
 #include "tests/app/FakeKeyingFilter.h"
@@ -153,6 +154,30 @@ TEST_F(MainDialogTest, EveryWayOutEndsTheDialogAndReleasesEverything)
     CoUninitialize();
     EXPECT_EQ(script.Failure(), "");
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+}
+
+// Tab to "Webcam and Green Screen Settings" and Enter opens that dialog; the program goes on
+// until Enter reaches "Stop the Virtual Camera and Exit".
+TEST_F(MainDialogTest, EnterPressesTheFocusedButtonAndExitsOnlyFromTheStopButton)
+{
+    InstallCamera("studio.txt", kStudio);
+    bool settingsOpened = false;
+    bool stillRunning = false;
+    Script script;
+    Started(script);
+    script.Then([&] { PressKey(Dialog(), Qt::Key_Return, IDC_BUTTON_WEBCAM_SETTINGS); })
+        .WaitFor(
+            [] { return dynamic_cast<WebcamSettings*>(ActiveDialog()) != nullptr; }, "the webcam settings")
+        .Then([&] {
+            settingsOpened = true;
+            PressKey(*ActiveDialog(), Qt::Key_Escape);
+        })
+        .WaitFor([&] { return ActiveDialog() == &Dialog(); }, "the main dialog again")
+        .Then([&] { stillRunning = Running(); })
+        .Then([&] { PressKey(Dialog(), Qt::Key_Return, IDOK); });
+    EXPECT_EQ(RunDialog(script), IDOK);
+    EXPECT_TRUE(settingsOpened);
+    EXPECT_TRUE(stillRunning);
 }
 
 TEST_F(MainDialogTest, StartUpSelectsTheSavedWebcamAndSize)

@@ -8,6 +8,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "tests/app/SettingsDialogEnvironment.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -142,6 +144,29 @@ TEST_F(WebcamSettingsTest, PageStepsAndThumbMovementsApplyAndSaveOnlyThem)
     Run(dialog, script);
     EXPECT_EQ(afterKeys, Lines {});
     EXPECT_EQ(fileAfterKeys, "50 50 (none)");
+}
+
+// A middle click sets the thumb straight to the point: the picture and the file follow the
+// thumb with one apply and save, as a drag there would.
+TEST_F(WebcamSettingsTest, MiddleClickOnASliderAppliesAndSavesWhereTheThumbLands)
+{
+    WriteSettingsFile({"iRestoreWhite 50;"});
+    WebcamSettings dialog;
+    int thumb = -1;
+    Lines calls;
+    Script script;
+    script.Then([&] { TakeCalls(); })
+        .Then([&] { MiddleClickSlider(dialog, IDC_SLIDER_SELECT_GREEN_SCREEN, 0.85); })
+        .Then([&] {
+            thumb = SliderPos(dialog, IDC_SLIDER_SELECT_GREEN_SCREEN);
+            calls = TakeCalls();
+        });
+    Close(script, dialog);
+    Run(dialog, script);
+    EXPECT_GT(thumb, 70);
+    EXPECT_EQ(m_settings->iRestoreWhite, thumb);
+    EXPECT_EQ(FileValue("iRestoreWhite"), std::to_string(thumb));
+    EXPECT_EQ(calls, (Lines {"SetKeying 0 " + std::to_string(thumb) + " 40 0 0 0 0 0 0"}));
 }
 
 TEST_F(WebcamSettingsTest, EveryWayOfClosingWritesNothingAndTheNextOpeningShowsTheRecordAgain)
@@ -313,9 +338,62 @@ TEST_F(WebcamSettingsTest, SetDefaultsTakesTheCameraDefaultsButLeavesTheSharpnes
 
 class RecordingClock final : public SetupClock {
 public:
-    void Sleep(int milliseconds) override { m_total += milliseconds; }
+    void Sleep(int milliseconds) override
+    {
+        m_total += milliseconds;
+        if (m_onSleep)
+            m_onSleep();
+    }
     long m_total = 0;
+    std::function<void()> m_onSleep;
 };
+
+// While the setup runs the dialog is disabled under the busy cursor; both are undone before the
+// completion box, with the focus back on the button, also when the graph has no keying filter
+// and the setup ends at once.
+TEST_F(WebcamSettingsTest, AutoSetupRunsUnderTheBusyCursorInADisabledDialog)
+{
+    const CWinApp app;
+    CSettings& s = *m_settings;
+    RecordingClock clock;
+    m_render->m_pSetupClock = &clock;
+    for (const bool withKeyingFilter : {true, false}) {
+        if (withKeyingFilter) {
+            m_keying = FakeKeyingFilter::Create([&s]() -> std::optional<FakeMeasurement> {
+                return FakeMeasurement {4000, s.iWhiteBalance >= 25 ? 210 : 200, 200};
+            });
+            m_render->m_pKeyingFilter = ComPtr<IBaseFilter>::AddRef(m_keying.Get());
+        } else {
+            m_render->m_pKeyingFilter = nullptr;
+        }
+        WebcamSettings dialog;
+        int busySleeps = 0, idleSleeps = 0;
+        clock.m_onSleep = [&] {
+            const QCursor* cursor = QApplication::overrideCursor();
+            const bool busy
+                = cursor != nullptr && cursor->shape() == Qt::WaitCursor && !dialog.IsWindowEnabled();
+            ++(busy ? busySleeps : idleSleeps);
+            if (busySleeps == 1)
+                WritePng(dialog, std::filesystem::path(TW_PICTURE_FOLDER) / "webcam_settings_auto_setup.png");
+        };
+        bool restored = false;
+        Script script;
+        script.Then([&] { PressKey(dialog, Qt::Key_Return, IDC_BUTTON_AUTO_SETUP); })
+            .WaitFor([] { return ActiveMessageBox().has_value(); }, "the completion box", 30000)
+            .Then([&] {
+                const QWidget* button = dialog.GetDlgItem(IDC_BUTTON_AUTO_SETUP)->Widget();
+                restored = QApplication::overrideCursor() == nullptr && dialog.IsWindowEnabled()
+                    && dialog.Widget()->focusWidget() == button;
+                AnswerMessageBox(IDOK);
+            });
+        Close(script, dialog);
+        Run(dialog, script);
+        clock.m_onSleep = nullptr;
+        EXPECT_TRUE(restored) << withKeyingFilter;
+        EXPECT_EQ(idleSleeps, 0) << withKeyingFilter;
+        EXPECT_EQ(busySleeps > 0, withKeyingFilter);
+    }
+}
 
 TEST_F(WebcamSettingsTest, AutoSetupStartsFromTheDefaultsAndReportsOnlyAtItsEndWithOk)
 {

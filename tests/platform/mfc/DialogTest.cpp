@@ -166,8 +166,8 @@ TEST_F(DialogTest, DialogManagerKeysAndCloseBox)
         std::vector<Event> events;
     };
     const Case cases[] = {
-        // Enter on a focused push button that is not the default: the default button's id.
-        {"enter on other button", kTemplateId, [](TestDialog& d) { PressKey(d, Qt::Key_Return, 1001); }, IDOK, {}},
+        {"enter on the default button", kTemplateId, [](TestDialog& d) { PressKey(d, Qt::Key_Return, IDOK); },
+            IDOK, {}},
         {"enter in the list", kTemplateId, [](TestDialog& d) { PressKey(d, Qt::Key_Enter, 1007); }, IDOK, {}},
         // No default button: Enter sends IDOK, which ends the dialog although no control has it.
         {"enter without default", kNoDefaultTemplateId, [](TestDialog& d) { PressKey(d, Qt::Key_Return, 1006); }, IDOK, {}},
@@ -184,6 +184,62 @@ TEST_F(DialogTest, DialogManagerKeysAndCloseBox)
         std::vector<Event> expected = c.events;
         expected.push_back({WM_DESTROY, 0, 0, 0});
         EXPECT_EQ(dialog.events, expected) << c.name;
+    }
+}
+
+// Enter goes to the focused push button, from any other control to the default button (IDOK
+// when there is none); Space to the focused button; Esc is IDCANCEL everywhere.
+TEST_F(DialogTest, EnterSpaceAndEscapeFromEachFocusableControl)
+{
+    struct Row {
+        int id;
+        std::vector<int> enter, space;
+    };
+    const struct {
+        UINT templateId;
+        std::vector<Row> rows;
+    } dialogs[] = {
+        {kTemplateId,
+            {
+                {IDOK, {IDOK}, {IDOK}},
+                {1001, {1001}, {1001}},
+                {1002, {IDOK}, {1002}},
+                {1003, {IDOK}, {1003}},
+                {1004, {IDOK}, {1004}},
+                {1005, {IDOK}, {1005}},
+                {1006, {IDOK}, {}},
+                {1007, {IDOK}, {}},
+                {1008, {IDOK}, {}},
+            }},
+        {kNoDefaultTemplateId, {{IDCANCEL, {IDCANCEL}, {IDCANCEL}}, {1006, {IDOK}, {}}}},
+    };
+    for (const auto& d : dialogs) {
+        CommandProbe probe(d.templateId);
+        std::vector<int> focusable;
+        Script script;
+        script
+            .Then([&] {
+                focusable = FocusableControls(probe);
+                for (const Row& row : d.rows) {
+                    const std::pair<Qt::Key, std::vector<int>> keys[] = {{Qt::Key_Return, row.enter},
+                        {Qt::Key_Space, row.space}, {Qt::Key_Escape, {IDCANCEL}}};
+                    for (const auto& [key, expected] : keys) {
+                        probe.commands.clear();
+                        PressKey(probe, key, row.id);
+                        CloseOpenList();
+                        EXPECT_EQ(probe.commands, expected) << "control " << row.id << ", key " << key;
+                    }
+                }
+            })
+            .Then([&] { probe.EndDialog(IDOK); });
+        script.Start();
+        probe.DoModal();
+        EXPECT_EQ(script.Failure(), "");
+        std::vector<int> listed;
+        for (const Row& row : d.rows)
+            listed.push_back(row.id);
+        // The disabled button cannot take the focus.
+        EXPECT_EQ(focusable, listed);
     }
 }
 
@@ -231,6 +287,31 @@ TEST_F(DialogTest, SliderReportsThePlatformCodes)
         {WM_HSCROLL, TB_PAGEDOWN, 1008, 40},
         {WM_HSCROLL, TB_THUMBTRACK, 1008, 50}, {WM_HSCROLL, TB_THUMBTRACK, 1008, 70},
         {WM_HSCROLL, TB_THUMBPOSITION, 1008, 70}, {WM_HSCROLL, TB_ENDTRACK, 1008, 70},
+        {WM_DESTROY, 0, 0, 0},
+    };
+    EXPECT_EQ(dialog.events, expected);
+}
+
+// Qt sets the thumb straight to a middle click; it reaches the dialog as a grab of the thumb
+// there, one thumb movement and the end of the drag, never as a silent move.
+TEST_F(DialogTest, MiddleClickOnASliderIsAThumbDragToThePoint)
+{
+    TestDialog dialog;
+    dialog.onInit = [](TestDialog& d) {
+        d.m_slider.SetRange(0, 200);
+        d.m_slider.SetPos(100);
+    };
+    int position = -1;
+    Script script;
+    script.Then([&] { MiddleClickSlider(dialog, 1008, 0.9); })
+        .Then([&] { position = dialog.m_slider.GetPos(); })
+        .Then([&] { dialog.EndDialog(IDOK); });
+    Run(dialog, script);
+    EXPECT_GT(position, 150);
+    const std::vector<Event> expected = {
+        {WM_HSCROLL, TB_THUMBTRACK, 1008, static_cast<UINT>(position)},
+        {WM_HSCROLL, TB_THUMBPOSITION, 1008, static_cast<UINT>(position)},
+        {WM_HSCROLL, TB_ENDTRACK, 1008, static_cast<UINT>(position)},
         {WM_DESTROY, 0, 0, 0},
     };
     EXPECT_EQ(dialog.events, expected);
