@@ -14,9 +14,13 @@
 #include <QWidget>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,15 +44,17 @@ void FillHalves(int index, BYTE* frame)
     }
 }
 
-// Counts the queued calls a window receives.
+// Counts the queued calls and the paints a window receives.
 class QueuedCallCounter final : public QObject {
 public:
     int count = 0;
+    int paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         count += event->type() == QEvent::MetaCall ? 1 : 0;
+        paints += event->type() == QEvent::Paint ? 1 : 0;
         return false;
     }
 };
@@ -77,8 +83,8 @@ protected:
     }
 
     // Push source -> renderer in a graph, connected, not yet run; the source's allocator has
-    // buffers buffers.
-    void Build(int frames, LONG buffers = 2)
+    // buffers buffers, its frames are filled by fill.
+    void Build(int frames, LONG buffers = 2, std::function<void(int, BYTE*)> fill = FillHalves)
     {
         HRESULT hr = S_OK;
         CUnknown* renderer = vmr::VideoMixingRenderer::CreateInstance(nullptr, &hr);
@@ -88,7 +94,7 @@ protected:
         options.width = kWidth;
         options.height = kHeight;
         options.frameCount = frames;
-        options.fill = FillHalves;
+        options.fill = std::move(fill);
         options.buffers = buffers;
         m_source = TestPushSource::Create(options);
         ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
@@ -235,6 +241,53 @@ TEST_F(VideoMixingRendererTest, TheWindowShowsOnceTheGraphRunsWithTheLatestFrame
         m_renderer.Reset();
         ASSERT_EQ(PreviewWindow(), nullptr) << "the window goes with its renderer";
     }
+}
+
+// A source repeating its picture (as "Virtual Camera" does while the camera stalls) costs the
+// user-interface thread nothing: only a changed picture reaches the window and is painted.
+TEST_F(VideoMixingRendererTest, AFrameRepeatingThePictureShownIsNotHandedToTheWindow)
+{
+    StartApplication();
+    // Frames 0 to 4 the same picture, 5 to 9 another; each frame waits for the test's go.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int allowed = -1;
+    const auto fill = [&](int index, BYTE* frame) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return allowed >= index; });
+        FillHalves(index < 5 ? 1 : 2, frame);
+    };
+    Build(10, 3, fill);
+    m_graph.As<IVideoWindow>()->SetWindowPosition(0, 0, 64, 48);
+    m_graph.As<IVideoWindow>()->put_Visible(OATRUE);
+    QWidget* window = PreviewWindow();
+    ASSERT_TRUE(window);
+    QueuedCallCounter notices;
+    window->installEventFilter(&notices);
+    ASSERT_TRUE(SUCCEEDED(m_graph.As<IMediaControl>()->Run()));
+    std::vector<int> noticesAfter, paintsAfter;
+    for (int index = 0; index < 10; ++index) {
+        {
+            std::lock_guard lock(mutex);
+            allowed = index;
+        }
+        changed.notify_all();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (FramesDrawn() <= index && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        noticesAfter.push_back(notices.count);
+        paintsAfter.push_back(notices.paints);
+    }
+    ASSERT_TRUE(m_source->WaitForStreamingEnd());
+    window->removeEventFilter(&notices);
+    EXPECT_EQ(FramesDrawn(), 10) << "every frame is counted";
+    EXPECT_EQ(noticesAfter, (std::vector<int> {1, 1, 1, 1, 1, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(paintsAfter[4], paintsAfter[1]) << "no paint for a repeated picture";
+    EXPECT_EQ(paintsAfter[9], paintsAfter[6]);
+    EXPECT_GT(paintsAfter[5], paintsAfter[4]) << "a changed one is painted";
+    EXPECT_EQ(window->grab().toImage().pixelColor(32, 5), QColor(0, 2, 255));
 }
 
 TEST_F(VideoMixingRendererTest, ARendererReleasedWithoutRunningShowsNothingAndLeavesNoWindow)
