@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,24 @@ void FillHalves(int index, BYTE* frame)
             pixel[0] = bottom ? 0 : 255;
             pixel[1] = static_cast<BYTE>(index);
             pixel[2] = bottom ? 255 : 0;
+        }
+    }
+}
+
+// A dark disc on a light ground, 640 x 480, its outline (hard, as keying leaves it) at every
+// angle.
+constexpr LONG kDiscWidth = 640;
+constexpr LONG kDiscHeight = 480;
+void FillDisc(int, BYTE* frame)
+{
+    for (LONG y = 0; y < kDiscHeight; ++y) {
+        for (LONG x = 0; x < kDiscWidth; ++x) {
+            const LONG dx = 2 * x + 1 - kDiscWidth, dy = 2 * y + 1 - kDiscHeight;
+            const bool inside = dx * dx + dy * dy < 360 * 360;
+            BYTE* pixel = frame + (y * kDiscWidth + x) * 3;
+            pixel[0] = inside ? 40 : 230;
+            pixel[1] = inside ? 60 : 230;
+            pixel[2] = inside ? 120 : 230;
         }
     }
 }
@@ -83,16 +102,17 @@ protected:
     }
 
     // Push source -> renderer in a graph, connected, not yet run; the source's allocator has
-    // buffers buffers, its frames are filled by fill.
-    void Build(int frames, LONG buffers = 2, std::function<void(int, BYTE*)> fill = FillHalves)
+    // buffers buffers, its frames of width x height are filled by fill.
+    void Build(int frames, LONG buffers = 2, std::function<void(int, BYTE*)> fill = FillHalves, LONG width = kWidth,
+        LONG height = kHeight)
     {
         HRESULT hr = S_OK;
         CUnknown* renderer = vmr::VideoMixingRenderer::CreateInstance(nullptr, &hr);
         ASSERT_EQ(hr, S_OK);
         ASSERT_EQ(renderer->NonDelegatingQueryInterface(IID_IBaseFilter, m_renderer.ReceiveVoid()), S_OK);
         TestSourceOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
+        options.width = width;
+        options.height = height;
         options.frameCount = frames;
         options.fill = std::move(fill);
         options.buffers = buffers;
@@ -288,6 +308,40 @@ TEST_F(VideoMixingRendererTest, AFrameRepeatingThePictureShownIsNotHandedToTheWi
     EXPECT_EQ(paintsAfter[9], paintsAfter[6]);
     EXPECT_GT(paintsAfter[5], paintsAfter[4]) << "a changed one is painted";
     EXPECT_EQ(window->grab().toImage().pixelColor(32, 5), QColor(0, 2, 255));
+}
+
+// Enlarged as the preview shows 640 x 480 (1000 x 750), a hard outline is filtered: across it
+// the picture passes through shades between its two sides, where the nearest pixel jumped
+// from one to the other in steps of one or two pixels.
+TEST_F(VideoMixingRendererTest, AnEnlargedOutlineIsSmooth)
+{
+    StartApplication();
+    Build(1, 3, FillDisc, kDiscWidth, kDiscHeight);
+    m_graph.As<IVideoWindow>()->SetWindowPosition(0, 0, 1000, 750);
+    m_graph.As<IVideoWindow>()->put_Visible(OATRUE);
+    RunToTheEnd();
+    const QImage shown = PumpUntilPainted(PreviewWindow(), {5, 5});
+    std::filesystem::create_directories(TW_PICTURE_FOLDER);
+    shown.save(QString(TW_PICTURE_FOLDER) + "/vmr_preview_enlarged_outline.png");
+    // Along the middle row and down the middle column, from the ground into the disc: one
+    // shade between, at least, where the sides meet.
+    const auto shadesBetween = [&](QPoint from, QPoint step) {
+        int shades = 0;
+        for (QPoint at = from; at.x() <= 500 && at.y() <= 375; at += step)
+            shades += shown.pixelColor(at) != QColor(230, 230, 230) && shown.pixelColor(at) != QColor(120, 60, 40) ? 1 : 0;
+        return shades;
+    };
+    EXPECT_GE(shadesBetween({0, 375}, {1, 0}), 1);
+    EXPECT_GE(shadesBetween({500, 0}, {0, 1}), 1);
+    // Along the outline's diagonal stretch, the edge pixels take many shades, not two.
+    std::set<int> diagonal;
+    for (int y = 150; y < 200; ++y)
+        for (int x = 0; x < 500; ++x)
+            if (shown.pixelColor(x, y) != QColor(230, 230, 230) && shown.pixelColor(x, y) != QColor(120, 60, 40))
+                diagonal.insert(shown.pixelColor(x, y).red());
+    EXPECT_GE(diagonal.size(), 20u);
+    EXPECT_EQ(shown.pixelColor(5, 375), QColor(230, 230, 230));
+    EXPECT_EQ(shown.pixelColor(500, 375), QColor(120, 60, 40));
 }
 
 TEST_F(VideoMixingRendererTest, ARendererReleasedWithoutRunningShowsNothingAndLeavesNoWindow)
