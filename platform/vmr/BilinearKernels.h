@@ -32,6 +32,9 @@ bool HasVectorKernels();
 struct VectorColumnGroup {
     int32_t window; // byte offset into the blended row
     int32_t count; // 1 to 16; 0: the pixels lie too far apart, they are filtered plainly
+    bool wide; // the group reads past the window's first 64 bytes
+    // The bytes of the window's two halves within the row, one bit each.
+    uint64_t readable[2];
     // Two halves of 8 pixels, 8 bytes each: the bytes a and b of blue, green, red and two
     // unused; pixels 4k, 4k + 1 in the first half's lane k, 4k + 2, 4k + 3 in the second's.
     std::array<std::array<uint8_t, 64>, 2> permute;
@@ -42,14 +45,15 @@ struct FrameScaler::VectorColumns {
     std::vector<VectorColumnGroup> groups;
 };
 
-// Groups the target columns (taps in bytes) for the vector horizontal pass.
-void PrepareVectorColumns(const std::vector<BilinearTap>& columns, FrameScaler::VectorColumns& prepared);
+// Groups the target columns (taps in bytes) over a row of rowBytes for the vector horizontal
+// pass.
+void PrepareVectorColumns(const std::vector<BilinearTap>& columns, size_t rowBytes, FrameScaler::VectorColumns& prepared);
 
 // out = first and second blended, bytes long; out has room for bytes rounded up to 64.
 void BlendRowsVector(const uint8_t* first, const uint8_t* second, int32_t fraction, size_t bytes, uint8_t* out);
 
-// One target row from a blended row of rowBytes bytes.
-void FilterRowVector(const uint8_t* row, size_t rowBytes, const FrameScaler::VectorColumns& prepared,
+// One target row from a blended row of the prepared length.
+void FilterRowVector(const uint8_t* row, const FrameScaler::VectorColumns& prepared,
     const std::vector<BilinearTap>& columns, uint32_t* out);
 
 } // namespace vmr

@@ -14,7 +14,17 @@
 
 namespace vmr {
 
-void PrepareVectorColumns(const std::vector<BilinearTap>& columns, FrameScaler::VectorColumns& prepared)
+namespace {
+
+// The first `left` of 64 bytes, or all of them.
+uint64_t Readable(size_t left)
+{
+    return left >= 64 ? ~uint64_t {0} : (uint64_t {1} << left) - 1;
+}
+
+} // namespace
+
+void PrepareVectorColumns(const std::vector<BilinearTap>& columns, size_t rowBytes, FrameScaler::VectorColumns& prepared)
 {
     prepared.groups.clear();
     for (size_t start = 0; start < columns.size(); start += 16) {
@@ -24,6 +34,10 @@ void PrepareVectorColumns(const std::vector<BilinearTap>& columns, FrameScaler::
         // Columns only move right: the group reads from its first pixel's a to its last one's b.
         const int32_t reach = columns[start + count - 1].second + 3 - group.window;
         group.count = reach <= 128 ? static_cast<int32_t>(count) : 0;
+        group.wide = reach > 64;
+        const size_t left = rowBytes - static_cast<size_t>(group.window);
+        group.readable[0] = Readable(left);
+        group.readable[1] = left > 64 ? Readable(left - 64) : 0;
         for (size_t i = 0; group.count && i < count; ++i) {
             const BilinearTap& tap = columns[start + i];
             std::array<uint8_t, 64>& permute = group.permute[(i / 2) % 2];
@@ -48,16 +62,6 @@ bool HasVectorKernels()
     return has;
 }
 
-namespace {
-
-// The first `left` of 64 bytes, or all of them.
-inline __mmask64 Readable(size_t left)
-{
-    return left >= 64 ? ~__mmask64 {0} : (__mmask64 {1} << left) - 1;
-}
-
-} // namespace
-
 TW_VBMI void BlendRowsVector(const uint8_t* first, const uint8_t* second, int32_t fraction, size_t bytes, uint8_t* out)
 {
     const __m512i weights = _mm512_set1_epi16(static_cast<int16_t>(fraction << 8 | (128 - fraction)));
@@ -72,7 +76,7 @@ TW_VBMI void BlendRowsVector(const uint8_t* first, const uint8_t* second, int32_
     }
 }
 
-TW_VBMI void FilterRowVector(const uint8_t* row, size_t rowBytes, const FrameScaler::VectorColumns& prepared,
+TW_VBMI void FilterRowVector(const uint8_t* row, const FrameScaler::VectorColumns& prepared,
     const std::vector<BilinearTap>& columns, uint32_t* out)
 {
     const __m512i bias = _mm512_set1_epi8(static_cast<char>(0x80));
@@ -85,19 +89,25 @@ TW_VBMI void FilterRowVector(const uint8_t* row, size_t rowBytes, const FrameSca
                 out[x] = FilterPixel(row, columns[x]);
             continue;
         }
-        const size_t left = rowBytes - static_cast<size_t>(group.window);
         const uint8_t* window = row + group.window;
-        const __m512i low = _mm512_xor_si512(_mm512_maskz_loadu_epi8(Readable(left), window), bias);
-        const __m512i high = _mm512_xor_si512(_mm512_maskz_loadu_epi8(left > 64 ? Readable(left - 64) : 0, window + 64), bias);
+        const __m512i low = _mm512_xor_si512(_mm512_maskz_loadu_epi8(group.readable[0], window), bias);
+        const __m512i high
+            = group.wide ? _mm512_xor_si512(_mm512_maskz_loadu_epi8(group.readable[1], window + 64), bias) : low;
         __m512i halves[2];
         for (size_t half = 0; half < 2; ++half) {
-            const __m512i pairs = _mm512_permutex2var_epi8(low, _mm512_loadu_si512(group.permute[half].data()), high);
+            const __m512i index = _mm512_loadu_si512(group.permute[half].data());
+            const __m512i pairs = group.wide ? _mm512_permutex2var_epi8(low, index, high)
+                                             : _mm512_maskz_permutexvar_epi8(~__mmask64 {0}, index, low);
             const __m512i sums = _mm512_maddubs_epi16(_mm512_loadu_si512(group.weights[half].data()), pairs);
             halves[half] = _mm512_mulhrs_epi16(sums, round);
         }
         // Each byte is its value less 128: flipping the top bit adds 128 back; alpha is set.
         const __m512i pixels = _mm512_ternarylogic_epi32(_mm512_packs_epi16(halves[0], halves[1]), bias, alpha, 0xBE);
-        _mm512_mask_storeu_epi32(out + x, static_cast<__mmask16>((1u << group.count) - 1), pixels);
+        // A whole group as one plain store: masked stores are slow on some processors.
+        if (group.count == 16)
+            _mm512_storeu_si512(out + x, pixels);
+        else
+            _mm512_mask_storeu_epi32(out + x, static_cast<__mmask16>((1u << group.count) - 1), pixels);
         x += static_cast<size_t>(group.count);
     }
 }
@@ -111,7 +121,7 @@ bool HasVectorKernels()
 
 void BlendRowsVector(const uint8_t*, const uint8_t*, int32_t, size_t, uint8_t*) {}
 
-void FilterRowVector(const uint8_t*, size_t, const FrameScaler::VectorColumns&, const std::vector<BilinearTap>&, uint32_t*)
+void FilterRowVector(const uint8_t*, const FrameScaler::VectorColumns&, const std::vector<BilinearTap>&, uint32_t*)
 {
 }
 

@@ -48,7 +48,8 @@ void FrameScaler::Prepare(const FrameLayout& layout, int width)
     }
     if (m_vector) {
         m_vectorColumns = std::make_unique<VectorColumns>();
-        PrepareVectorColumns(m_columns, *m_vectorColumns);
+        PrepareVectorColumns(
+            m_columns, static_cast<size_t>(layout.width) * static_cast<size_t>(layout.bytesPerPixel), *m_vectorColumns);
     }
     // Room for the vector pass's whole 64-byte stores.
     m_blended.resize((static_cast<size_t>(layout.width) * static_cast<size_t>(layout.bytesPerPixel) + 63) / 64 * 64);
@@ -83,7 +84,7 @@ void FrameScaler::Scale(
         // Horizontal pass, straight into the target row.
         auto* out = reinterpret_cast<uint32_t*>(targetBytes);
         if (m_vector) {
-            FilterRowVector(row, rowBytes, *m_vectorColumns, m_columns, out);
+            FilterRowVector(row, *m_vectorColumns, m_columns, out);
         } else {
             for (size_t x = 0; x < m_columns.size(); ++x)
                 out[x] = FilterPixel(row, m_columns[x]);
