@@ -1,7 +1,10 @@
-// The preview window's work per frame: a bottom-up RGB24 frame scaled into the window's 32-bit
-// pixels, the window 1000 pixels on its long side as the preview opens it, beside a frame copy
-// of the source's size. Both kernels: the one the processor gets and the plain one.
+// The preview's work per frame: on the user-interface thread, a bottom-up RGB24 frame scaled
+// into the window's 32-bit pixels, the window 1000 pixels on its long side as the preview opens
+// it (both kernels: the one the processor gets and the plain one); on the streaming thread, the
+// fingerprint that tells a repeated picture from a new one. Beside a frame copy of the source's
+// size.
 #include "bench/FrameCopy.h"
+#include "platform/vmr/FrameFingerprint.h"
 #include "platform/vmr/FrameScaler.h"
 
 #include <cstdint>
@@ -47,8 +50,18 @@ void BM_PreviewScalePlain(benchmark::State& state)
     Scale(state, vmr::FrameScaler::Kernel::Plain);
 }
 
+void BM_FrameFingerprint(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::vector<uint8_t> frame = Picture(width, height);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vmr::FrameFingerprint({width, height, width * 3, 3, true}, frame.data()));
+}
+
 } // namespace
 
 BENCHMARK(BM_FrameCopy)->Apply(FrameSizes);
 BENCHMARK(BM_PreviewScaleBest)->Apply(FrameSizes);
 BENCHMARK(BM_PreviewScalePlain)->Apply(FrameSizes);
+BENCHMARK(BM_FrameFingerprint)->Apply(FrameSizes);
