@@ -1,6 +1,6 @@
 // The preview's work per frame: on the user-interface thread, a bottom-up RGB24 frame scaled
 // into the window's 32-bit pixels, the window 1000 pixels on its long side as the preview opens
-// it (both kernels: the one the processor gets and the plain one); on the streaming thread, the
+// it (every kernel level: the one the processor gets, AVX2 at most, plain); on the streaming thread, the
 // fingerprint that tells a repeated picture from a new one. Beside a frame copy of the source's
 // size.
 #include "bench/FrameCopy.h"
@@ -31,8 +31,8 @@ void Scale(benchmark::State& state, vmr::FrameScaler::Kernel kernel)
     std::vector<uint32_t> window(static_cast<size_t>(windowWidth) * windowHeight);
     vmr::FrameScaler scaler(kernel);
     for (auto _ : state) {
-        scaler.Scale({width, height, width * 3, 3, true}, frame.data(), window.data(), windowWidth, windowHeight,
-            static_cast<size_t>(windowWidth) * sizeof(uint32_t));
+        scaler.Scale({width, height, width * 3, 3, true}, frame.data(), window.data(), windowWidth,
+            windowHeight, static_cast<size_t>(windowWidth) * sizeof(uint32_t));
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
@@ -43,6 +43,11 @@ void Scale(benchmark::State& state, vmr::FrameScaler::Kernel kernel)
 void BM_PreviewScaleBest(benchmark::State& state)
 {
     Scale(state, vmr::FrameScaler::Kernel::Best);
+}
+
+void BM_PreviewScaleAvx2(benchmark::State& state)
+{
+    Scale(state, vmr::FrameScaler::Kernel::Avx2);
 }
 
 void BM_PreviewScalePlain(benchmark::State& state)
@@ -63,5 +68,6 @@ void BM_FrameFingerprint(benchmark::State& state)
 
 BENCHMARK(BM_FrameCopy)->Apply(FrameSizes);
 BENCHMARK(BM_PreviewScaleBest)->Apply(FrameSizes);
+BENCHMARK(BM_PreviewScaleAvx2)->Apply(FrameSizes);
 BENCHMARK(BM_PreviewScalePlain)->Apply(FrameSizes);
 BENCHMARK(BM_FrameFingerprint)->Apply(FrameSizes);

@@ -89,7 +89,8 @@ std::optional<fs::path> XServer()
 }
 
 enum Part { kUi, kXEvents, kVirtualCamera, kOtherThreads, kXServer, kParts };
-const char* const kPartNames[kParts] = {"ui", "x_event_thread", "virtual_camera", "other_threads", "x_server"};
+const char* const kPartNames[kParts]
+    = {"ui", "x_event_thread", "virtual_camera", "other_threads", "x_server"};
 
 struct Sample {
     double ms[kParts] = {};
@@ -107,8 +108,8 @@ std::array<int64_t, kParts> ReadParts(const std::optional<fs::path>& xServer, pi
         std::string name;
         std::ifstream(task.path() / "comm") >> name;
         const int64_t spent = CpuNanoseconds(task.path());
-        parts[tid == ui                               ? kUi
-                : name == "QXcbEventQueue"             ? kXEvents
+        parts[tid == ui                                 ? kUi
+                : name == "QXcbEventQueue"              ? kXEvents
                 : name == kit::kVirtualCameraThreadName ? kVirtualCamera
                                                         : kOtherThreads]
             += spent;
@@ -171,11 +172,13 @@ void BM_PreviewIdle(benchmark::State& state)
     const ComPtr<testfilters::TestPushSource> camera = testfilters::TestPushSource::Create(options);
 
     ComPtr<IPellixControl> kit;
-    CoCreateInstance(CLSID_PellixRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IPellixControl, kit.ReceiveVoid());
+    CoCreateInstance(
+        CLSID_PellixRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IPellixControl, kit.ReceiveVoid());
     CDSRender render;
     render.m_nOutputWidth = kWidth;
     render.m_nOutputHeight = kHeight;
-    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, render.m_pGraph.ReceiveVoid());
+    CoCreateInstance(
+        CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, render.m_pGraph.ReceiveVoid());
     if (!kit || !render.m_pGraph) {
         state.SkipWithError("the kit or the graph could not be created");
         return;
@@ -190,8 +193,8 @@ void BM_PreviewIdle(benchmark::State& state)
     ComPtr<IBaseFilter> preview;
     render.m_pGraph->FindFilterByName(L"Video Renderer2", preview.Receive());
     const auto control = render.m_pGraph.As<IMediaControl>();
-    if (!kitInput || FAILED(render.m_pGraph->ConnectDirect(camera->OutputPin(), kitInput.Get(), nullptr)) || !preview
-        || FAILED(control->Run())) {
+    if (!kitInput || FAILED(render.m_pGraph->ConnectDirect(camera->OutputPin(), kitInput.Get(), nullptr))
+        || !preview || FAILED(control->Run())) {
         state.SkipWithError("the preview chain did not build or run");
         return;
     }
@@ -260,7 +263,8 @@ void BM_PreviewIdle(benchmark::State& state)
     for (size_t second = 0; second < samples.size(); ++second) {
         std::printf("%6zu", second + 1);
         for (int part = 0; part < kParts; ++part) {
-            std::printf(" %*.2f", static_cast<int>(std::string(kPartNames[part]).size()) + 3, samples[second].ms[part]);
+            std::printf(" %*.2f", static_cast<int>(std::string(kPartNames[part]).size()) + 3,
+                samples[second].ms[part]);
             mean.ms[part] += samples[second].ms[part] / static_cast<double>(samples.size());
             worst.ms[part] = std::max(worst.ms[part], samples[second].ms[part]);
         }

@@ -24,7 +24,8 @@ uint64_t Readable(size_t left)
 
 } // namespace
 
-void PrepareVectorColumns(const std::vector<BilinearTap>& columns, size_t rowBytes, FrameScaler::VectorColumns& prepared)
+void PrepareVectorColumns(
+    const std::vector<BilinearTap>& columns, size_t rowBytes, FrameScaler::VectorColumns& prepared)
 {
     prepared.groups.clear();
     for (size_t start = 0; start < columns.size(); start += 16) {
@@ -44,8 +45,10 @@ void PrepareVectorColumns(const std::vector<BilinearTap>& columns, size_t rowByt
             std::array<uint8_t, 64>& weights = group.weights[(i / 2) % 2];
             const size_t at = 8 * (2 * (i / 4) + i % 2);
             for (size_t channel = 0; channel < 3; ++channel) {
-                permute[at + 2 * channel] = static_cast<uint8_t>(tap.first - group.window + static_cast<int32_t>(channel));
-                permute[at + 2 * channel + 1] = static_cast<uint8_t>(tap.second - group.window + static_cast<int32_t>(channel));
+                permute[at + 2 * channel]
+                    = static_cast<uint8_t>(tap.first - group.window + static_cast<int32_t>(channel));
+                permute[at + 2 * channel + 1]
+                    = static_cast<uint8_t>(tap.second - group.window + static_cast<int32_t>(channel));
                 weights[at + 2 * channel] = static_cast<uint8_t>(128 - tap.fraction);
                 weights[at + 2 * channel + 1] = static_cast<uint8_t>(tap.fraction);
             }
@@ -62,7 +65,8 @@ bool HasVectorKernels()
     return has;
 }
 
-TW_VBMI void BlendRowsVector(const uint8_t* first, const uint8_t* second, int32_t fraction, size_t bytes, uint8_t* out)
+TW_VBMI void BlendRowsVector(
+    const uint8_t* first, const uint8_t* second, int32_t fraction, size_t bytes, uint8_t* out)
 {
     const __m512i weights = _mm512_set1_epi16(static_cast<int16_t>(fraction << 8 | (128 - fraction)));
     const __m512i round = _mm512_set1_epi16(256);
@@ -70,8 +74,10 @@ TW_VBMI void BlendRowsVector(const uint8_t* first, const uint8_t* second, int32_
         const __mmask64 readable = Readable(bytes - i);
         const __m512i a = _mm512_maskz_loadu_epi8(readable, first + i);
         const __m512i b = _mm512_maskz_loadu_epi8(readable, second + i);
-        const __m512i low = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), weights), round);
-        const __m512i high = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), weights), round);
+        const __m512i low
+            = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), weights), round);
+        const __m512i high
+            = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), weights), round);
         _mm512_storeu_si512(out + i, _mm512_packus_epi16(low, high));
     }
 }
@@ -91,8 +97,9 @@ TW_VBMI void FilterRowVector(const uint8_t* row, const FrameScaler::VectorColumn
         }
         const uint8_t* window = row + group.window;
         const __m512i low = _mm512_xor_si512(_mm512_maskz_loadu_epi8(group.readable[0], window), bias);
-        const __m512i high
-            = group.wide ? _mm512_xor_si512(_mm512_maskz_loadu_epi8(group.readable[1], window + 64), bias) : low;
+        const __m512i high = group.wide
+            ? _mm512_xor_si512(_mm512_maskz_loadu_epi8(group.readable[1], window + 64), bias)
+            : low;
         __m512i halves[2];
         for (size_t half = 0; half < 2; ++half) {
             const __m512i index = _mm512_loadu_si512(group.permute[half].data());
@@ -102,7 +109,8 @@ TW_VBMI void FilterRowVector(const uint8_t* row, const FrameScaler::VectorColumn
             halves[half] = _mm512_mulhrs_epi16(sums, round);
         }
         // Each byte is its value less 128: flipping the top bit adds 128 back; alpha is set.
-        const __m512i pixels = _mm512_ternarylogic_epi32(_mm512_packs_epi16(halves[0], halves[1]), bias, alpha, 0xBE);
+        const __m512i pixels
+            = _mm512_ternarylogic_epi32(_mm512_packs_epi16(halves[0], halves[1]), bias, alpha, 0xBE);
         // A whole group as one plain store: masked stores are slow on some processors.
         if (group.count == 16)
             _mm512_storeu_si512(out + x, pixels);
@@ -119,9 +127,10 @@ bool HasVectorKernels()
     return false;
 }
 
-void BlendRowsVector(const uint8_t*, const uint8_t*, int32_t, size_t, uint8_t*) {}
+void BlendRowsVector(const uint8_t*, const uint8_t*, int32_t, size_t, uint8_t*) { }
 
-void FilterRowVector(const uint8_t*, const FrameScaler::VectorColumns&, const std::vector<BilinearTap>&, uint32_t*)
+void FilterRowVector(
+    const uint8_t*, const FrameScaler::VectorColumns&, const std::vector<BilinearTap>&, uint32_t*)
 {
 }
 

@@ -21,7 +21,8 @@ uint64_t FrameFingerprint(const FrameLayout& layout, const uint8_t* bytes)
         XXH3_64bits_update(&state, bytes, rowBytes * static_cast<size_t>(layout.height));
     } else {
         for (int y = 0; y < layout.height; ++y)
-            XXH3_64bits_update(&state, bytes + static_cast<size_t>(y) * static_cast<size_t>(layout.stride), rowBytes);
+            XXH3_64bits_update(
+                &state, bytes + static_cast<size_t>(y) * static_cast<size_t>(layout.stride), rowBytes);
     }
     return XXH3_64bits_digest(&state);
 }

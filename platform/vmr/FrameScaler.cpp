@@ -3,6 +3,7 @@
 #include "platform/vmr/BilinearKernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vmr {
 
@@ -30,8 +31,17 @@ std::vector<BilinearTap> BilinearTaps(int sourceSize, int targetSize)
     return taps;
 }
 
+FrameScaler::Level FrameScaler::LevelFor(Kernel kernel)
+{
+    if (kernel == Kernel::Best && HasVectorKernels())
+        return Level::Avx512;
+    if (kernel != Kernel::Plain && HasAvx2Kernels())
+        return Level::Avx2;
+    return Level::Plain;
+}
+
 FrameScaler::FrameScaler(Kernel kernel)
-    : m_vector(kernel == Kernel::Best && HasVectorKernels())
+    : m_level(LevelFor(kernel))
 {
 }
 
@@ -39,52 +49,66 @@ FrameScaler::~FrameScaler() = default;
 
 void FrameScaler::Prepare(const FrameLayout& layout, int width)
 {
-    if (m_preparedFrom == layout.width && m_preparedPixelBytes == layout.bytesPerPixel && m_preparedTo == width)
+    if (m_preparedFrom == layout.width && m_preparedPixelBytes == layout.bytesPerPixel
+        && m_preparedTo == width)
         return;
     m_columns = BilinearTaps(layout.width, width);
     for (BilinearTap& tap : m_columns) {
         tap.first *= layout.bytesPerPixel;
         tap.second *= layout.bytesPerPixel;
     }
-    if (m_vector) {
+    const size_t rowBytes = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.bytesPerPixel);
+    if (m_level == Level::Avx512) {
         m_vectorColumns = std::make_unique<VectorColumns>();
-        PrepareVectorColumns(
-            m_columns, static_cast<size_t>(layout.width) * static_cast<size_t>(layout.bytesPerPixel), *m_vectorColumns);
+        PrepareVectorColumns(m_columns, rowBytes, *m_vectorColumns);
+    } else if (m_level == Level::Avx2) {
+        m_avx2Columns = std::make_unique<Avx2Columns>();
+        PrepareAvx2Columns(m_columns, *m_avx2Columns);
     }
-    // Room for the vector pass's whole 64-byte stores.
-    m_blended.resize((static_cast<size_t>(layout.width) * static_cast<size_t>(layout.bytesPerPixel) + 63) / 64 * 64);
+    // Room for the AVX-512 pass's whole 64-byte stores and the AVX2 pass's 16-byte loads.
+    m_blended.resize((rowBytes + 63) / 64 * 64 + 16);
     m_preparedFrom = layout.width;
     m_preparedPixelBytes = layout.bytesPerPixel;
     m_preparedTo = width;
 }
 
-void FrameScaler::Scale(
-    const FrameLayout& layout, const uint8_t* bytes, uint32_t* target, int width, int height, size_t targetStride)
+void FrameScaler::Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_t* target, int width,
+    int height, size_t targetStride)
 {
     Prepare(layout, width);
     const size_t rowBytes = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.bytesPerPixel);
     const auto sourceRow = [&](int row) {
-        return bytes + static_cast<size_t>(layout.bottomUp ? layout.height - 1 - row : row) * static_cast<size_t>(layout.stride);
+        return bytes
+            + static_cast<size_t>(layout.bottomUp ? layout.height - 1 - row : row)
+            * static_cast<size_t>(layout.stride);
     };
     auto* targetBytes = reinterpret_cast<uint8_t*>(target);
     for (const BilinearTap& tap : BilinearTaps(layout.height, height)) {
         const uint8_t* row = sourceRow(tap.first);
+        uint8_t* blended = m_blended.data();
         if (tap.fraction) {
             // Vertical pass: the two rows around the target row's centre.
             const uint8_t* second = sourceRow(tap.second);
-            uint8_t* blended = m_blended.data();
-            if (m_vector) {
+            if (m_level == Level::Avx512) {
                 BlendRowsVector(row, second, tap.fraction, rowBytes, blended);
+            } else if (m_level == Level::Avx2) {
+                BlendRowsAvx2(row, second, tap.fraction, rowBytes, blended);
             } else {
                 for (size_t i = 0; i < rowBytes; ++i)
                     blended[i] = Blend(row[i], second[i], tap.fraction);
             }
             row = blended;
+        } else if (m_level == Level::Avx2) {
+            // Its loads reach past the row's end, which only the blended row has room for.
+            std::memcpy(blended, row, rowBytes);
+            row = blended;
         }
         // Horizontal pass, straight into the target row.
         auto* out = reinterpret_cast<uint32_t*>(targetBytes);
-        if (m_vector) {
+        if (m_level == Level::Avx512) {
             FilterRowVector(row, *m_vectorColumns, m_columns, out);
+        } else if (m_level == Level::Avx2) {
+            FilterRowAvx2(row, *m_avx2Columns, m_columns, out);
         } else {
             for (size_t x = 0; x < m_columns.size(); ++x)
                 out[x] = FilterPixel(row, m_columns[x]);

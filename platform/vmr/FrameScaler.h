@@ -6,7 +6,7 @@
 // around it are blended into one row (vertical), which is then filtered along the row into the
 // target (horizontal). Weights are sevenths of a bit (0 to 128), each pass rounds to bytes, so
 // every kernel gives the same bytes. Where the processor has 64-byte byte permutes (AVX-512
-// VBMI), both passes run 64 bytes at a time.
+// VBMI), both passes run 64 bytes at a time; with AVX2, 32.
 #include "platform/vmr/FrameLayout.h"
 
 #include <cstddef>
@@ -29,9 +29,9 @@ std::vector<BilinearTap> BilinearTaps(int sourceSize, int targetSize);
 
 class FrameScaler {
 public:
-    // Best: the vector kernels where the processor has them, else plain; Plain: plain
-    // everywhere, so tests check both on any processor.
-    enum class Kernel { Best, Plain };
+    // Best: the widest vector kernels the processor has, else plain; Avx2: the AVX2 ones at
+    // most; Plain: plain everywhere. So tests check each level the processor has.
+    enum class Kernel { Best, Avx2, Plain };
     explicit FrameScaler(Kernel kernel = Kernel::Best);
     ~FrameScaler();
     FrameScaler(const FrameScaler&) = delete;
@@ -42,18 +42,24 @@ public:
     void Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_t* target, int width, int height,
         size_t targetStride);
 
-    struct VectorColumns; // the horizontal pass's tables for the vector kernel
+    // The horizontal pass's tables for the AVX-512 and the AVX2 kernels.
+    struct VectorColumns;
+    struct Avx2Columns;
 
 private:
     void Prepare(const FrameLayout& layout, int width);
 
-    const bool m_vector;
+    enum class Level { Plain, Avx2, Avx512 };
+    static Level LevelFor(Kernel kernel);
+
+    const Level m_level;
     // For the last source width, pixel size and target width.
     int m_preparedFrom = 0;
     int m_preparedPixelBytes = 0;
     int m_preparedTo = 0;
     std::vector<BilinearTap> m_columns; // in bytes: first and second are byte offsets
-    std::unique_ptr<VectorColumns> m_vectorColumns; // null without the vector kernel
+    std::unique_ptr<VectorColumns> m_vectorColumns; // made for the AVX-512 level only
+    std::unique_ptr<Avx2Columns> m_avx2Columns; // made for the AVX2 level only
     std::vector<uint8_t> m_blended; // one vertically blended source row, with room to spare
 };
 

@@ -50,11 +50,13 @@ TEST(FrameScalerTest, RowsLieAsTheTargetsStrideSaysAndInnerPixelsBlendTheirNeigh
     // quarter (32/128) and three quarters (96/128) of the way from source pixel 0 to 1; down,
     // the rows fall on the source rows' centres.
     const uint8_t picture[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
-    for (const FrameScaler::Kernel kernel : {FrameScaler::Kernel::Best, FrameScaler::Kernel::Plain}) {
+    for (const FrameScaler::Kernel kernel :
+        {FrameScaler::Kernel::Best, FrameScaler::Kernel::Avx2, FrameScaler::Kernel::Plain}) {
         std::vector<uint32_t> target(10, 7);
         FrameScaler(kernel).Scale({2, 2, 6, 3, true}, picture, target.data(), 4, 2, 5 * sizeof(uint32_t));
-        EXPECT_EQ(target, (std::vector<uint32_t> {0xFFFF0000u, 0xFFFF4040u, 0xFFFFBFBFu, 0xFFFFFFFFu, 7, 0xFF0000FFu,
-                              0xFF0040BFu, 0xFF00BF40u, 0xFF00FF00u, 7}));
+        EXPECT_EQ(target,
+            (std::vector<uint32_t> {0xFFFF0000u, 0xFFFF4040u, 0xFFFFBFBFu, 0xFFFFFFFFu, 7, 0xFF0000FFu,
+                0xFF0040BFu, 0xFF00BF40u, 0xFF00FF00u, 7}));
     }
 }
 
@@ -82,27 +84,29 @@ int ReferenceBlend(int a, int b, int fraction)
     return (a * (128 - fraction) + b * fraction + 64) / 128;
 }
 
-uint32_t ReferencePixel(const vmr::FrameLayout& layout, const std::vector<uint8_t>& bytes, int x, int y, int width, int height)
+uint32_t ReferencePixel(
+    const vmr::FrameLayout& layout, const std::vector<uint8_t>& bytes, int x, int y, int width, int height)
 {
     const Tap down = ReferenceTap(y, height, layout.height);
     const Tap across = ReferenceTap(x, width, layout.width);
     const auto at = [&](int column, int row, int channel) {
         const int memoryRow = layout.bottomUp ? layout.height - 1 - row : row;
-        return int {bytes[static_cast<size_t>(memoryRow) * layout.stride + static_cast<size_t>(column) * layout.bytesPerPixel
-            + channel]};
+        return int {bytes[static_cast<size_t>(memoryRow) * layout.stride
+            + static_cast<size_t>(column) * layout.bytesPerPixel + channel]};
     };
     uint32_t pixel = 0xFF000000u;
     for (int channel = 0; channel < 3; ++channel) {
-        const int left = ReferenceBlend(at(across.first, down.first, channel), at(across.first, down.second, channel), down.fraction);
-        const int right
-            = ReferenceBlend(at(across.second, down.first, channel), at(across.second, down.second, channel), down.fraction);
+        const int left = ReferenceBlend(
+            at(across.first, down.first, channel), at(across.first, down.second, channel), down.fraction);
+        const int right = ReferenceBlend(
+            at(across.second, down.first, channel), at(across.second, down.second, channel), down.fraction);
         pixel |= static_cast<uint32_t>(ReferenceBlend(left, right, across.fraction)) << (8 * channel);
     }
     return pixel;
 }
 
-// Every layout and scale against the plain reference pixel by pixel, with the vector kernels
-// where the processor has them and with the plain one: odd sizes, 1-pixel frames and targets,
+// Every layout and scale against the plain reference pixel by pixel, at each kernel level the
+// processor has (AVX-512, AVX2, plain): odd sizes, 1-pixel frames and targets,
 // padded rows, enlarging and shrinking (runs of target pixels that share one vector load, and
 // pixels too far apart for that), 24 and 32 bits, either row order. The frame ends exactly
 // after its last pixel, so a plain load past it shows under AddressSanitizer (the vector
@@ -114,38 +118,34 @@ TEST(FrameScalerTest, EveryPixelIsThePlainReferencesWhateverTheLayout)
         int targetWidth, targetHeight;
     };
     const Case cases[] = {
-        {{7, 5, 21, 3, true}, 7, 5},
-        {{7, 5, 24, 3, false}, 3, 2},
-        {{5, 3, 15, 3, true}, 13, 11},
-        {{1, 1, 3, 3, true}, 9, 4},
-        {{9, 7, 27, 3, true}, 1, 1},
-        {{1, 6, 4, 4, false}, 5, 17},
-        {{33, 1, 99, 3, true}, 47, 3},
-        {{64, 48, 192, 3, true}, 1000, 750},
-        {{1280, 720, 3840, 3, true}, 1000, 562},
-        {{1920, 9, 5760, 3, true}, 1000, 5},
-        {{9, 4, 40, 4, false}, 17, 3},
-        {{9, 4, 36, 4, true}, 4, 9},
+        {{7, 5, 21, 3, true}, 7, 5}, {{7, 5, 24, 3, false}, 3, 2}, {{5, 3, 15, 3, true}, 13, 11},
+        {{1, 1, 3, 3, true}, 9, 4}, {{9, 7, 27, 3, true}, 1, 1}, {{1, 6, 4, 4, false}, 5, 17},
+        {{33, 1, 99, 3, true}, 47, 3}, {{64, 48, 192, 3, true}, 1000, 750},
+        {{1280, 720, 3840, 3, true}, 1000, 562}, {{1920, 9, 5760, 3, true}, 1000, 5},
+        {{9, 4, 40, 4, false}, 17, 3}, {{9, 4, 36, 4, true}, 4, 9},
         {{1283, 3, 3849, 3, true}, 10, 2}, // source pixels too far apart to share a vector load
     };
     for (const Case& c : cases) {
         const vmr::FrameLayout& layout = c.layout;
-        std::vector<uint8_t> bytes(
-            static_cast<size_t>(layout.stride) * (layout.height - 1) + static_cast<size_t>(layout.width) * layout.bytesPerPixel);
+        std::vector<uint8_t> bytes(static_cast<size_t>(layout.stride) * (layout.height - 1)
+            + static_cast<size_t>(layout.width) * layout.bytesPerPixel);
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<uint8_t>(i * 37 + i / 7);
         std::vector<uint32_t> expected(static_cast<size_t>(c.targetWidth) * c.targetHeight);
         for (int y = 0; y < c.targetHeight; ++y)
             for (int x = 0; x < c.targetWidth; ++x)
-                expected[static_cast<size_t>(y) * c.targetWidth + x] = ReferencePixel(layout, bytes, x, y, c.targetWidth, c.targetHeight);
-        for (const FrameScaler::Kernel kernel : {FrameScaler::Kernel::Best, FrameScaler::Kernel::Plain}) {
+                expected[static_cast<size_t>(y) * c.targetWidth + x]
+                    = ReferencePixel(layout, bytes, x, y, c.targetWidth, c.targetHeight);
+        for (const FrameScaler::Kernel kernel :
+            {FrameScaler::Kernel::Best, FrameScaler::Kernel::Avx2, FrameScaler::Kernel::Plain}) {
             std::vector<uint32_t> taken(expected.size());
             FrameScaler(kernel).Scale(layout, bytes.data(), taken.data(), c.targetWidth, c.targetHeight,
                 static_cast<size_t>(c.targetWidth) * sizeof(uint32_t));
             for (size_t i = 0; i < expected.size(); ++i) {
                 ASSERT_EQ(taken[i], expected[i])
-                    << layout.width << "x" << layout.height << " to " << c.targetWidth << "x" << c.targetHeight << " at "
-                    << i % c.targetWidth << "," << i / c.targetWidth << (kernel == FrameScaler::Kernel::Plain ? " (plain)" : "");
+                    << layout.width << "x" << layout.height << " to " << c.targetWidth << "x"
+                    << c.targetHeight << " at " << i % c.targetWidth << "," << i / c.targetWidth << " kernel "
+                    << static_cast<int>(kernel);
             }
         }
     }
