@@ -344,6 +344,26 @@ TEST_F(VideoMixingRendererTest, AnEnlargedOutlineIsSmooth)
     EXPECT_EQ(shown.pixelColor(500, 375), QColor(120, 60, 40));
 }
 
+// Enlarged with no newer frame (a stalled camera), the picture kept is stretched filtered too:
+// across the outline, several shades rather than the few of a small picture's blocks.
+TEST_F(VideoMixingRendererTest, APictureKeptThroughAnEnlargementIsStretchedSmoothly)
+{
+    StartApplication();
+    Build(1, 3, FillDisc, kDiscWidth, kDiscHeight);
+    const auto window = m_graph.As<IVideoWindow>();
+    window->SetWindowPosition(0, 0, 200, 150);
+    window->put_Visible(OATRUE);
+    RunToTheEnd();
+    PumpUntilPainted(PreviewWindow(), {5, 5});
+    window->SetWindowPosition(0, 0, 1000, 750);
+    QCoreApplication::processEvents();
+    const QImage stretched = PreviewWindow()->grab().toImage();
+    std::set<int> across;
+    for (int x = 0; x <= 500; ++x)
+        across.insert(stretched.pixelColor(x, 375).blue());
+    EXPECT_GE(across.size(), 6u) << "the two sides and shades between";
+}
+
 TEST_F(VideoMixingRendererTest, ARendererReleasedWithoutRunningShowsNothingAndLeavesNoWindow)
 {
     StartApplication();
