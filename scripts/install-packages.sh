@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libgdk-pixbuf-2.0-dev libfreetype-dev libfontconfig-dev fonts-liberation2
-  libturbojpeg0-dev
+  libturbojpeg0-dev libxxhash-dev
 )
 test_packages=(
   clang

@@ -1,49 +1,66 @@
 #pragma once
 // Puts a frame into a picture of 32-bit pixels (0xFFRRGGBB, top-down rows), scaled to the
-// picture's size by the nearest pixel, in one pass: the preview window scales each frame
-// straight into what it shows. Where the processor has 64-byte byte permutes (AVX-512 VBMI),
-// each run of up to 16 target pixels whose source pixels lie within 64 bytes is one load, one
-// permute and one store.
+// picture's size with bilinear filtering, as a video card stretches a video picture: pixel
+// centres map onto pixel centres, each target pixel blends the four source pixels around its
+// centre, edges repeat the border pixels. Two passes per target row: the two source rows
+// around it are blended into one row (vertical), which is then filtered along the row into the
+// target (horizontal). Weights are sevenths of a bit (0 to 128), each pass rounds to bytes, so
+// every kernel gives the same bytes. Where the processor has 64-byte byte permutes (AVX-512
+// VBMI), both passes run 64 bytes at a time; with AVX2, 32.
 #include "platform/vmr/FrameLayout.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vmr {
 
+// Where one target row or column lies between two source rows or columns: first and second
+// (second = first + 1 but at the border), second weighted fraction / 128.
+struct BilinearTap {
+    int32_t first;
+    int32_t second;
+    int32_t fraction; // 0 to 127
+};
+
+// The taps of each of targetSize positions over sourceSize positions; sizes positive.
+std::vector<BilinearTap> BilinearTaps(int sourceSize, int targetSize);
+
 class FrameScaler {
 public:
-    // Best: the permutes where the processor has them, else plain loads; Plain: plain loads
-    // everywhere, so tests check both on any processor.
-    enum class Kernel { Best, Plain };
+    // Best: the widest vector kernels the processor has, else plain; Avx2: the AVX2 ones at
+    // most; Plain: plain everywhere. So tests check each level the processor has.
+    enum class Kernel { Best, Avx2, Plain };
     explicit FrameScaler(Kernel kernel = Kernel::Best);
+    ~FrameScaler();
+    FrameScaler(const FrameScaler&) = delete;
+    FrameScaler& operator=(const FrameScaler&) = delete;
 
     // bytes hold layout.stride x layout.height bytes; target holds height rows of width pixels,
     // targetStride bytes apart. Sizes positive. [one thread at a time]
     void Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_t* target, int width, int height,
         size_t targetStride);
 
-private:
-    // A run of target columns read with one 64-byte load at `first` into the source row.
-    struct ColumnRun {
-        int32_t first;
-        int32_t count; // 1 to 16
-        std::array<uint8_t, 64> permute; // target pixel i takes bytes permute[4i .. 4i+2]
-    };
+    // The horizontal pass's tables for the AVX-512 and the AVX2 kernels.
+    struct VectorColumns;
+    struct Avx2Columns;
 
+private:
     void Prepare(const FrameLayout& layout, int width);
 
-    // Source byte offset of each target column, for the last source and target widths.
-    std::vector<size_t> m_columns;
-    std::vector<ColumnRun> m_runs; // empty without the permutes
-    bool m_permutes;
-    int m_columnsFrom = 0;
-    int m_columnsTo = 0;
-    int m_columnsPixelBytes = 0;
-    // Target columns whose pixel can be loaded as 4 bytes without passing the source row's end.
-    int m_wordColumns = 0;
+    enum class Level { Plain, Avx2, Avx512 };
+    static Level LevelFor(Kernel kernel);
+
+    const Level m_level;
+    // For the last source width, pixel size and target width.
+    int m_preparedFrom = 0;
+    int m_preparedPixelBytes = 0;
+    int m_preparedTo = 0;
+    std::vector<BilinearTap> m_columns; // in bytes: first and second are byte offsets
+    std::unique_ptr<VectorColumns> m_vectorColumns; // made for the AVX-512 level only
+    std::unique_ptr<Avx2Columns> m_avx2Columns; // made for the AVX2 level only
+    std::vector<uint8_t> m_blended; // one vertically blended source row, with room to spare
 };
 
 } // namespace vmr

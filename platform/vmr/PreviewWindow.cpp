@@ -68,7 +68,7 @@ void PreviewWindow::TakeWaitingFrame()
         KeepTakenFrame();
 }
 
-QImage* PreviewWindow::BackingImage() const
+QImage* PreviewWindow::BackingImage(QSize covering) const
 {
     QBackingStore* store = backingStore();
     QPaintDevice* device = store ? store->paintDevice() : nullptr;
@@ -76,7 +76,8 @@ QImage* PreviewWindow::BackingImage() const
         return nullptr;
     auto* image = static_cast<QImage*>(device);
     const bool words = image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied;
-    if (!words || image->devicePixelRatio() != 1.0 || image->width() < width() || image->height() < height())
+    if (!words || image->devicePixelRatio() != 1.0 || image->width() < covering.width()
+        || image->height() < covering.height())
         return nullptr;
     return image;
 }
@@ -97,8 +98,8 @@ void PreviewWindow::KeepPictureFromStore()
 {
     if (m_pictureInStore.isEmpty())
         return;
-    const QImage* image = BackingImage();
-    if (image && image->width() >= m_pictureInStore.width() && image->height() >= m_pictureInStore.height())
+    // On a resize the widget has its new size already, the backing store its old one.
+    if (const QImage* image = BackingImage(m_pictureInStore))
         m_picture = image->copy(QRect(QPoint(0, 0), m_pictureInStore)).convertToFormat(QImage::Format_RGB32);
     m_pictureInStore = {};
 }
@@ -106,7 +107,7 @@ void PreviewWindow::KeepPictureFromStore()
 void PreviewWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QImage* store = BackingImage();
+    QImage* store = BackingImage(size());
     const bool intoStore = store && painter.paintEngine() && painter.paintEngine()->paintDevice() == store;
     if (m_taken.bytes && intoStore && store->isDetached()) {
         // Straight into the backing store: one pass from the frame to what the desktop shows.
@@ -120,10 +121,14 @@ void PreviewWindow::paintEvent(QPaintEvent*)
     }
     KeepTakenFrame();
     if (!m_picture.isNull()) {
-        if (m_picture.size() == size())
+        if (m_picture.size() == size()) {
             painter.drawImage(0, 0, m_picture);
-        else
+        } else {
+            // Resized with no newer frame (the camera may have stalled): the picture shown is
+            // stretched until one comes, filtered as frames are.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(rect(), m_picture);
+        }
         return;
     }
     if (!m_pictureInStore.isEmpty()) {

@@ -50,8 +50,8 @@ protected:
 private:
     void UpdateShown();
     // The backing store's image, when it has 32-bit pixels, one per device pixel, and covers
-    // the window; null otherwise.
-    QImage* BackingImage() const;
+    // covering; null otherwise.
+    QImage* BackingImage(QSize covering) const;
     // Scales the frame taken into m_picture, at the window's size, and drops the frame.
     void KeepTakenFrame();
     // Copies the picture out of the backing store into m_picture, if it lives there alone.

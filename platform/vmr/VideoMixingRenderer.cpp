@@ -1,5 +1,6 @@
 #include "platform/vmr/VideoMixingRenderer.h"
 
+#include "platform/vmr/FrameFingerprint.h"
 #include "platform/vmr/PreviewWindow.h"
 #include "platform/vmr/VmrInputPin.h"
 
@@ -132,6 +133,10 @@ void VideoMixingRenderer::Render(const FrameLayout& layout, const uint8_t* bytes
     ++m_framesDrawn;
     if (!m_frameReader || !bytes)
         return;
+    const uint64_t fingerprint = FrameFingerprint(layout, bytes);
+    if (m_handedOver == fingerprint)
+        return;
+    m_handedOver = fingerprint;
     HeldFrame frame {layout, bytes, nullptr};
     if (sample) {
         sample->AddRef();

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace vmr {
 
@@ -45,8 +46,10 @@ public:
     HRESULT get_FramesDrawn(int* frames) override;
 
     // One frame from the input pin: layout.stride x layout.height bytes, or NULL for a sample
-    // too short to show, which is only counted. The window reads the bytes later: when sample is
-    // given they are its own and it is kept meanwhile, else they are copied. [streaming thread]
+    // too short to show, which is only counted. A frame repeating the picture handed over last
+    // is only counted too: the window shows it already. The window reads the bytes later: when
+    // sample is given they are its own and it is kept meanwhile, else they are copied.
+    // [streaming thread]
     void Render(const FrameLayout& layout, const uint8_t* bytes, IMediaSample* sample);
 
 private:
@@ -65,6 +68,8 @@ private:
     PreviewWindow* m_frameReader = nullptr;
     const std::shared_ptr<LatestFrame> m_frames = std::make_shared<LatestFrame>();
     std::atomic<int> m_framesDrawn {0};
+    // The fingerprint of the picture handed over last; the streaming thread's own.
+    std::optional<uint64_t> m_handedOver;
 };
 
 } // namespace vmr

@@ -14,9 +14,14 @@
 #include <QWidget>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,15 +45,35 @@ void FillHalves(int index, BYTE* frame)
     }
 }
 
-// Counts the queued calls a window receives.
+// A dark disc on a light ground, 640 x 480, its outline (hard, as keying leaves it) at every
+// angle.
+constexpr LONG kDiscWidth = 640;
+constexpr LONG kDiscHeight = 480;
+void FillDisc(int, BYTE* frame)
+{
+    for (LONG y = 0; y < kDiscHeight; ++y) {
+        for (LONG x = 0; x < kDiscWidth; ++x) {
+            const LONG dx = 2 * x + 1 - kDiscWidth, dy = 2 * y + 1 - kDiscHeight;
+            const bool inside = dx * dx + dy * dy < 360 * 360;
+            BYTE* pixel = frame + (y * kDiscWidth + x) * 3;
+            pixel[0] = inside ? 40 : 230;
+            pixel[1] = inside ? 60 : 230;
+            pixel[2] = inside ? 120 : 230;
+        }
+    }
+}
+
+// Counts the queued calls and the paints a window receives.
 class QueuedCallCounter final : public QObject {
 public:
     int count = 0;
+    int paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         count += event->type() == QEvent::MetaCall ? 1 : 0;
+        paints += event->type() == QEvent::Paint ? 1 : 0;
         return false;
     }
 };
@@ -77,18 +102,19 @@ protected:
     }
 
     // Push source -> renderer in a graph, connected, not yet run; the source's allocator has
-    // buffers buffers.
-    void Build(int frames, LONG buffers = 2)
+    // buffers buffers, its frames of width x height are filled by fill.
+    void Build(int frames, LONG buffers = 2, std::function<void(int, BYTE*)> fill = FillHalves, LONG width = kWidth,
+        LONG height = kHeight)
     {
         HRESULT hr = S_OK;
         CUnknown* renderer = vmr::VideoMixingRenderer::CreateInstance(nullptr, &hr);
         ASSERT_EQ(hr, S_OK);
         ASSERT_EQ(renderer->NonDelegatingQueryInterface(IID_IBaseFilter, m_renderer.ReceiveVoid()), S_OK);
         TestSourceOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
+        options.width = width;
+        options.height = height;
         options.frameCount = frames;
-        options.fill = FillHalves;
+        options.fill = std::move(fill);
         options.buffers = buffers;
         m_source = TestPushSource::Create(options);
         ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, m_graph), S_OK);
@@ -235,6 +261,107 @@ TEST_F(VideoMixingRendererTest, TheWindowShowsOnceTheGraphRunsWithTheLatestFrame
         m_renderer.Reset();
         ASSERT_EQ(PreviewWindow(), nullptr) << "the window goes with its renderer";
     }
+}
+
+// A source repeating its picture (as "Virtual Camera" does while the camera stalls) costs the
+// user-interface thread nothing: only a changed picture reaches the window and is painted.
+TEST_F(VideoMixingRendererTest, AFrameRepeatingThePictureShownIsNotHandedToTheWindow)
+{
+    StartApplication();
+    // Frames 0 to 4 the same picture, 5 to 9 another; each frame waits for the test's go.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int allowed = -1;
+    const auto fill = [&](int index, BYTE* frame) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return allowed >= index; });
+        FillHalves(index < 5 ? 1 : 2, frame);
+    };
+    Build(10, 3, fill);
+    m_graph.As<IVideoWindow>()->SetWindowPosition(0, 0, 64, 48);
+    m_graph.As<IVideoWindow>()->put_Visible(OATRUE);
+    QWidget* window = PreviewWindow();
+    ASSERT_TRUE(window);
+    QueuedCallCounter notices;
+    window->installEventFilter(&notices);
+    ASSERT_TRUE(SUCCEEDED(m_graph.As<IMediaControl>()->Run()));
+    std::vector<int> noticesAfter, paintsAfter;
+    for (int index = 0; index < 10; ++index) {
+        {
+            std::lock_guard lock(mutex);
+            allowed = index;
+        }
+        changed.notify_all();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (FramesDrawn() <= index && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        noticesAfter.push_back(notices.count);
+        paintsAfter.push_back(notices.paints);
+    }
+    ASSERT_TRUE(m_source->WaitForStreamingEnd());
+    window->removeEventFilter(&notices);
+    EXPECT_EQ(FramesDrawn(), 10) << "every frame is counted";
+    EXPECT_EQ(noticesAfter, (std::vector<int> {1, 1, 1, 1, 1, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(paintsAfter[4], paintsAfter[1]) << "no paint for a repeated picture";
+    EXPECT_EQ(paintsAfter[9], paintsAfter[6]);
+    EXPECT_GT(paintsAfter[5], paintsAfter[4]) << "a changed one is painted";
+    EXPECT_EQ(window->grab().toImage().pixelColor(32, 5), QColor(0, 2, 255));
+}
+
+// Enlarged as the preview shows 640 x 480 (1000 x 750), a hard outline is filtered: across it
+// the picture passes through shades between its two sides, where the nearest pixel jumped
+// from one to the other in steps of one or two pixels.
+TEST_F(VideoMixingRendererTest, AnEnlargedOutlineIsSmooth)
+{
+    StartApplication();
+    Build(1, 3, FillDisc, kDiscWidth, kDiscHeight);
+    m_graph.As<IVideoWindow>()->SetWindowPosition(0, 0, 1000, 750);
+    m_graph.As<IVideoWindow>()->put_Visible(OATRUE);
+    RunToTheEnd();
+    const QImage shown = PumpUntilPainted(PreviewWindow(), {5, 5});
+    std::filesystem::create_directories(TW_PICTURE_FOLDER);
+    shown.save(QString(TW_PICTURE_FOLDER) + "/vmr_preview_enlarged_outline.png");
+    // Along the middle row and down the middle column, from the ground into the disc: one
+    // shade between, at least, where the sides meet.
+    const auto shadesBetween = [&](QPoint from, QPoint step) {
+        int shades = 0;
+        for (QPoint at = from; at.x() <= 500 && at.y() <= 375; at += step)
+            shades += shown.pixelColor(at) != QColor(230, 230, 230) && shown.pixelColor(at) != QColor(120, 60, 40) ? 1 : 0;
+        return shades;
+    };
+    EXPECT_GE(shadesBetween({0, 375}, {1, 0}), 1);
+    EXPECT_GE(shadesBetween({500, 0}, {0, 1}), 1);
+    // Along the outline's diagonal stretch, the edge pixels take many shades, not two.
+    std::set<int> diagonal;
+    for (int y = 150; y < 200; ++y)
+        for (int x = 0; x < 500; ++x)
+            if (shown.pixelColor(x, y) != QColor(230, 230, 230) && shown.pixelColor(x, y) != QColor(120, 60, 40))
+                diagonal.insert(shown.pixelColor(x, y).red());
+    EXPECT_GE(diagonal.size(), 20u);
+    EXPECT_EQ(shown.pixelColor(5, 375), QColor(230, 230, 230));
+    EXPECT_EQ(shown.pixelColor(500, 375), QColor(120, 60, 40));
+}
+
+// Enlarged with no newer frame (a stalled camera), the picture kept is stretched filtered too:
+// across the outline, several shades rather than the few of a small picture's blocks.
+TEST_F(VideoMixingRendererTest, APictureKeptThroughAnEnlargementIsStretchedSmoothly)
+{
+    StartApplication();
+    Build(1, 3, FillDisc, kDiscWidth, kDiscHeight);
+    const auto window = m_graph.As<IVideoWindow>();
+    window->SetWindowPosition(0, 0, 200, 150);
+    window->put_Visible(OATRUE);
+    RunToTheEnd();
+    PumpUntilPainted(PreviewWindow(), {5, 5});
+    window->SetWindowPosition(0, 0, 1000, 750);
+    QCoreApplication::processEvents();
+    const QImage stretched = PreviewWindow()->grab().toImage();
+    std::set<int> across;
+    for (int x = 0; x <= 500; ++x)
+        across.insert(stretched.pixelColor(x, 375).blue());
+    EXPECT_GE(across.size(), 6u) << "the two sides and shades between";
 }
 
 TEST_F(VideoMixingRendererTest, ARendererReleasedWithoutRunningShowsNothingAndLeavesNoWindow)

@@ -1,0 +1,88 @@
+#pragma once
+// The frame scaler's kernels (FrameScaler.h): the plain blend both passes share, and the
+// AVX-512 and AVX2 passes, which give the same bytes. [any thread; a kernel's tables are its caller's]
+#include "platform/vmr/FrameScaler.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vmr {
+
+// a and b weighted (128 - fraction) and fraction, rounded to the nearest.
+inline uint8_t Blend(uint8_t a, uint8_t b, int32_t fraction)
+{
+    return static_cast<uint8_t>((a * (128 - fraction) + b * fraction + 64) >> 7);
+}
+
+// One target pixel of a blended row; the tap's offsets are in bytes.
+inline uint32_t FilterPixel(const uint8_t* row, const BilinearTap& tap)
+{
+    const uint8_t* a = row + tap.first;
+    const uint8_t* b = row + tap.second;
+    return 0xFF000000u | uint32_t {Blend(a[2], b[2], tap.fraction)} << 16
+        | uint32_t {Blend(a[1], b[1], tap.fraction)} << 8 | Blend(a[0], b[0], tap.fraction);
+}
+
+// True where the processor runs the vector passes (AVX-512 BW and VBMI).
+bool HasVectorKernels();
+
+// A run of up to 16 target pixels whose source bytes lie within 128 bytes from window.
+struct VectorColumnGroup {
+    int32_t window; // byte offset into the blended row
+    int32_t count; // 1 to 16; 0: the pixels lie too far apart, they are filtered plainly
+    bool wide; // the group reads past the window's first 64 bytes
+    // The bytes of the window's two halves within the row, one bit each.
+    uint64_t readable[2];
+    // Two halves of 8 pixels, 8 bytes each: the bytes a and b of blue, green, red and two
+    // unused; pixels 4k, 4k + 1 in the first half's lane k, 4k + 2, 4k + 3 in the second's.
+    std::array<std::array<uint8_t, 64>, 2> permute;
+    std::array<std::array<uint8_t, 64>, 2> weights; // 128 - fraction, fraction per byte pair
+};
+
+struct FrameScaler::VectorColumns {
+    std::vector<VectorColumnGroup> groups;
+};
+
+// Groups the target columns (taps in bytes) over a row of rowBytes for the vector horizontal
+// pass.
+void PrepareVectorColumns(
+    const std::vector<BilinearTap>& columns, size_t rowBytes, FrameScaler::VectorColumns& prepared);
+
+// out = first and second blended, bytes long; out has room for bytes rounded up to 64.
+void BlendRowsVector(
+    const uint8_t* first, const uint8_t* second, int32_t fraction, size_t bytes, uint8_t* out);
+
+// One target row from a blended row of the prepared length.
+void FilterRowVector(const uint8_t* row, const FrameScaler::VectorColumns& prepared,
+    const std::vector<BilinearTap>& columns, uint32_t* out);
+
+// True where the processor runs the AVX2 passes.
+bool HasAvx2Kernels();
+
+// Two target pixels whose source bytes lie within 16 bytes from window (fits), as one
+// 16-byte lane: the bytes a and b of blue, green, red and two unused, per pixel.
+struct Avx2ColumnPair {
+    int32_t window;
+    bool fits;
+    std::array<uint8_t, 16> shuffle;
+    std::array<uint8_t, 16> weights;
+};
+
+struct FrameScaler::Avx2Columns {
+    std::vector<Avx2ColumnPair> pairs;
+    // Per 8 target pixels: filtered by the vector pass, else plainly.
+    std::vector<bool> groupFits;
+};
+
+void PrepareAvx2Columns(const std::vector<BilinearTap>& columns, FrameScaler::Avx2Columns& prepared);
+
+// As BlendRowsVector; out has room for bytes.
+void BlendRowsAvx2(const uint8_t* first, const uint8_t* second, int32_t fraction, size_t bytes, uint8_t* out);
+
+// As FilterRowVector; row has 16 readable bytes past its end.
+void FilterRowAvx2(const uint8_t* row, const FrameScaler::Avx2Columns& prepared,
+    const std::vector<BilinearTap>& columns, uint32_t* out);
+
+} // namespace vmr
