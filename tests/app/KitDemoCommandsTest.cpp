@@ -9,12 +9,15 @@
 #include "platform/kernel/Kernel.h"
 #include "tests/app/KitDemoEnvironment.h"
 #include "tests/platform/gdiplus/PictureWriter.h"
+#include "tests/support/WithoutWaiting.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace mfc::test;
 
@@ -320,6 +323,19 @@ TEST(WriteBmp24Test, WritesHeadersAndPaddedRowsBottomUpAndNothingOnFailure)
     EXPECT_EQ(WriteBmp24(path.c_str(), rows.data(), 0, 2, 12), 0);
     EXPECT_EQ(WriteBmp24(path.c_str(), rows.data(), 5, 2, 12), 0); // stride shorter than a row
     EXPECT_EQ(WriteBmp24(L"/nonexistent-folder/idle.bmp", rows.data(), 3, 2, 12), 0);
+
+    // Only a regular file is written: a FIFO in its place is neither waited for nor written,
+    // with or without a reader at its other end.
+    const std::filesystem::path fifo = folder / "fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::wstring fifoPath = platform::FromUtf8(fifo.string());
+    const auto writeFifo = [&] { return WriteBmp24(fifoPath.c_str(), rows.data(), 3, 2, 12); };
+    EXPECT_EQ(testsupport::WithoutWaiting(fifo, writeFifo), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_EQ(testsupport::WithoutWaiting(fifo, writeFifo), 0);
+    char byte = 0;
+    EXPECT_EQ(read(reader, &byte, 1), 0) << "nothing written into it";
+    close(reader);
 
     // A write that fails half-way (the file size limit) leaves no partial file behind.
     std::filesystem::remove(file);
