@@ -5,6 +5,7 @@
 
 #include "platform/com/ComApi.h"
 #include "platform/dshow/Filters.h"
+#include "platform/kernel/Kernel.h"
 #include "tests/support/ServerEnvironment.h"
 
 #include <functional>
@@ -37,6 +38,7 @@ TEST_F(PellixControlTest, TheRenderersClassAnswersTheControlInterfaceWhoseOperat
     // In the header's order, each operation with an argument it takes and one it refuses.
     IPellixControl& kit = *control.Get();
     int count = -1;
+    const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     struct Case {
         const char* call;
         std::function<HRESULT()> run;
@@ -56,6 +58,8 @@ TEST_F(PellixControlTest, TheRenderersClassAnswersTheControlInterfaceWhoseOperat
         {"SetOptionB(2)", [&] { return kit.SetOptionB(2); }, E_INVALIDARG},
         {"SetOptionC(0)", [&] { return kit.SetOptionC(0); }, S_OK},
         {"SetOptionC(-1)", [&] { return kit.SetOptionC(-1); }, E_INVALIDARG},
+        {"SetNotifyEvent(an event)", [&] { return kit.SetNotifyEvent(reinterpret_cast<intptr_t>(event)); },
+            S_OK},
         {"SetNotifyEvent(0)", [&] { return kit.SetNotifyEvent(0); }, S_OK},
         {"SetNotifyEvent(no event)", [&] { return kit.SetNotifyEvent(0x7FFFFFF0); }, E_HANDLE},
         {"GetApplicationCount", [&] { return kit.GetApplicationCount(&count); }, S_OK},
@@ -67,6 +71,7 @@ TEST_F(PellixControlTest, TheRenderersClassAnswersTheControlInterfaceWhoseOperat
     for (const Case& c : cases)
         EXPECT_EQ(c.run(), c.result) << c.call;
     EXPECT_EQ(count, 0) << "no other program reads the kit's device";
+    CloseHandle(event);
 }
 
 } // namespace
