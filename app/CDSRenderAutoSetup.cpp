@@ -30,6 +30,33 @@ struct Measurement {
     int32_t blue = 0;
 };
 
+// What the setup writes into the record, as the user left it.
+struct UserValues {
+    explicit UserValues(const CSettings& s)
+        : gain(s.iGain)
+        , brightness(s.iBrightness)
+        , contrast(s.iContrast)
+        , whiteBalance(s.iWhiteBalance)
+        , useKey(s.bUseGreenScreenEffect)
+        , showMessage(s.bShowMessage)
+        , messageChanged(s.bMessageChanged)
+    {
+    }
+    void RestoreInto(CSettings& s) const
+    {
+        s.iGain = gain;
+        s.iBrightness = brightness;
+        s.iContrast = contrast;
+        s.iWhiteBalance = whiteBalance;
+        s.bUseGreenScreenEffect = useKey;
+        s.bShowMessage = showMessage;
+        s.bMessageChanged = messageChanged;
+    }
+
+    LONG gain, brightness, contrast, whiteBalance;
+    BYTE useKey, showMessage, messageChanged;
+};
+
 class Setup {
 public:
     Setup(CDSRender& render, CSettings& settings, IIPEffect& effect, SetupClock& clock)
@@ -37,6 +64,7 @@ public:
         , m_settings(settings)
         , m_effect(effect)
         , m_clock(clock)
+        , m_keyingFilter(render.m_pKeyingFilter.Get())
     {
     }
 
@@ -44,10 +72,12 @@ public:
     std::optional<Measurement> Measure(int settle)
     {
         m_render.ApplySettings(&m_settings);
-        m_clock.Sleep(settle);
+        if (!Wait(settle))
+            return std::nullopt;
         m_effect.StartMeasurement();
         for (int poll = 0; poll < kPollCount; ++poll) {
-            m_clock.Sleep(kPollInterval);
+            if (!Wait(kPollInterval))
+                return std::nullopt;
             Measurement m;
             int32_t green = 0;
             double reserved = 0.0;
@@ -64,7 +94,7 @@ public:
         const LONG before = m_settings.*setting;
         int32_t bestEntropy = 0;
         std::optional<LONG> bestStep;
-        for (LONG step = 0; step < kSweepEnd; step += kSweepStep) {
+        for (LONG step = 0; step < kSweepEnd && !m_stopped; step += kSweepStep) {
             m_settings.*setting = step;
             const std::optional<Measurement> m = Measure(settle);
             if (m && m->entropy > bestEntropy) {
@@ -80,7 +110,7 @@ public:
     // measurement, or at the last step.
     void WhiteBalanceSweep()
     {
-        for (LONG step = 0; step < kSweepEnd; step += kSweepStep) {
+        for (LONG step = 0; step < kSweepEnd && !m_stopped; step += kSweepStep) {
             m_settings.iWhiteBalance = step;
             const std::optional<Measurement> m = Measure(kWhiteBalanceSettle);
             if (!m || m->red > m->blue + kRedOverBlue)
@@ -88,11 +118,38 @@ public:
         }
     }
 
+    // Exposure (unless automatic), brightness, contrast and white balance (unless automatic);
+    // false when the graph ended during one of them.
+    bool SweepAll(bool exposureAuto)
+    {
+        if (!exposureAuto && !EntropySweep(&CSettings::iGain, kExposureSettle))
+            m_settings.iGain = kFallbackExposure;
+        if (m_stopped)
+            return false;
+        m_render.ApplySettings(&m_settings);
+        EntropySweep(&CSettings::iBrightness, kBrightnessSettle);
+        EntropySweep(&CSettings::iContrast, kContrastSettle);
+        if (!m_settings.iWhiteBalanceAuto)
+            WhiteBalanceSweep();
+        return !m_stopped;
+    }
+
 private:
+    // Waits; false once the graph is no longer the one the setup started on. The keying filter
+    // is held by the setup, so a new one can never take its address.
+    bool Wait(int milliseconds)
+    {
+        m_clock.Sleep(milliseconds);
+        m_stopped = m_stopped || m_render.m_pKeyingFilter.Get() != m_keyingFilter;
+        return !m_stopped;
+    }
+
     CDSRender& m_render;
     CSettings& m_settings;
     IIPEffect& m_effect;
     SetupClock& m_clock;
+    IBaseFilter* const m_keyingFilter;
+    bool m_stopped = false;
 };
 
 } // namespace
@@ -108,22 +165,19 @@ void CDSRender::AutoSetup(CSettings* settings)
     Setup setup(*this, s, *effect.Get(), m_pSetupClock ? *m_pSetupClock : RealSetupClock());
 
     // The picture is measured unkeyed and without the message band.
-    const BYTE useKey = s.bUseGreenScreenEffect;
-    const BYTE showMessage = s.bShowMessage;
+    const UserValues user(s);
     s.bUseGreenScreenEffect = 0;
     s.bShowMessage = 0;
     s.bMessageChanged = 1;
 
-    if (!exposureAuto && !setup.EntropySweep(&CSettings::iGain, kExposureSettle))
-        s.iGain = kFallbackExposure;
-    ApplySettings(settings);
-    setup.EntropySweep(&CSettings::iBrightness, kBrightnessSettle);
-    setup.EntropySweep(&CSettings::iContrast, kContrastSettle);
-    if (!s.iWhiteBalanceAuto)
-        setup.WhiteBalanceSweep();
+    // A setup cut short by its graph's end leaves the user's values as they were, unsaved.
+    if (!setup.SweepAll(exposureAuto)) {
+        user.RestoreInto(s);
+        return;
+    }
 
-    s.bUseGreenScreenEffect = useKey;
-    s.bShowMessage = showMessage;
+    s.bUseGreenScreenEffect = user.useKey;
+    s.bShowMessage = user.showMessage;
     s.bMessageChanged = 1;
     ApplySettings(settings);
     s.Save();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -57,18 +59,17 @@ void CDSRender::CollectFormats(int32_t* widths, int32_t* heights, int32_t* count
 
 HRESULT SelectCaptureFormat(int32_t width, int32_t height, IPin* pin)
 {
-    // Distances in 64 bits: sizes far apart never wrap into a near one.
+    // Distances in 64 bits: sizes far apart never wrap into a near one. No size 100000 or more
+    // away is ever the best, so without a nearer one there is none (not a size of 0 x 0).
     int64_t bestDistance = 100000;
-    int32_t bestWidth = 0;
-    int32_t bestHeight = 0;
+    std::optional<std::pair<int32_t, int32_t>> best;
     ForEachMediaType(pin, [&](const OwnedMediaType& type) {
         if (const VIDEOINFOHEADER* info = VideoInfoOf(*type)) {
             const int64_t distance = std::abs(int64_t {info->bmiHeader.biWidth} - width)
                 + std::abs(int64_t {info->bmiHeader.biHeight} - height);
             if (distance < bestDistance) {
                 bestDistance = distance;
-                bestWidth = info->bmiHeader.biWidth;
-                bestHeight = info->bmiHeader.biHeight;
+                best.emplace(info->bmiHeader.biWidth, info->bmiHeader.biHeight);
             }
         }
         return true;
@@ -78,7 +79,7 @@ HRESULT SelectCaptureFormat(int32_t width, int32_t height, IPin* pin)
     OwnedMediaType chosen;
     ForEachMediaType(pin, [&](OwnedMediaType& type) {
         const VIDEOINFOHEADER* info = VideoInfoOf(*type);
-        if (!info || info->bmiHeader.biWidth != bestWidth || info->bmiHeader.biHeight != bestHeight)
+        if (!best || !info || std::make_pair(info->bmiHeader.biWidth, info->bmiHeader.biHeight) != *best)
             return true;
         if (info->dwBitRate != 0)
             chosen = std::move(type);

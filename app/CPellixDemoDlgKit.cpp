@@ -104,12 +104,14 @@ DWORD CPellixDemoDlg::NotifyThreadProc(LPVOID parameter)
 {
     auto* dialog = static_cast<CPellixDemoDlg*>(parameter);
     HANDLE event = dialog->m_notifyEvent;
-    if (!dialog->m_pPellixControl
-        || FAILED(dialog->m_pPellixControl->SetNotifyEvent(static_cast<LONGLONG>(reinterpret_cast<intptr_t>(event)))))
+    // Without an event (none could be made) there is nothing to wait for: 0 would end the
+    // kit's notifications rather than start them.
+    if (!event || !dialog->m_pPellixControl
+        || FAILED(dialog->m_pPellixControl->SetNotifyEvent(
+            static_cast<LONGLONG>(reinterpret_cast<intptr_t>(event)))))
         return 0;
     while (dialog->m_notifyRunning) {
-        WaitForSingleObject(event, INFINITE);
-        if (!dialog->m_notifyRunning)
+        if (WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0 || !dialog->m_notifyRunning)
             return 0;
         dialog->UpdateApplicationCount();
     }

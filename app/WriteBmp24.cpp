@@ -1,11 +1,11 @@
 #include "app/WriteBmp24.h"
 
+#include "platform/com/RegularFile.h"
 #include "platform/com/Text.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,12 +49,13 @@ int WriteBmp24(const wchar_t* path, const BYTE* firstRow, int width, int height,
         return 0;
 
     const std::string file = platform::ToUtf8(path);
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    // Only a regular file is written (and removed again on failure): a FIFO or device of that
+    // name is neither waited for nor written.
+    platform::FileDescriptor output
+        = platform::OpenRegularFile(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!output)
         return 0;
-    // Only a regular file is ever removed again (never a device such as /dev/full).
-    struct stat status {};
-    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const int fd = output.Get();
 
     std::vector<BYTE> headers;
     headers.reserve(54);
@@ -76,11 +77,10 @@ int WriteBmp24(const wchar_t* path, const BYTE* firstRow, int width, int height,
     bool written = WriteAll(fd, headers.data(), headers.size());
     for (int row = height - 1; written && row >= 0; --row)
         written = WriteAll(fd, firstRow + static_cast<size_t>(row) * static_cast<size_t>(stride), rowSize);
-    if (close(fd) != 0)
+    if (!output.Close())
         written = false;
     if (!written) {
-        if (regular)
-            unlink(file.c_str());
+        unlink(file.c_str());
         return 0;
     }
     return 1;

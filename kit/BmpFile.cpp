@@ -1,9 +1,12 @@
 #include "kit/BmpFile.h"
 
+#include "platform/com/RegularFile.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,11 +41,14 @@ HRESULT FromErrno(int error)
 {
     switch (error) {
     case ENOENT:
+    case ENOTDIR:
         return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
     case EACCES:
     case EPERM:
     case EROFS:
         return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    case ENAMETOOLONG:
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     case ENOSPC:
         return STG_E_MEDIUMFULL;
     default:
@@ -50,16 +56,58 @@ HRESULT FromErrno(int error)
     }
 }
 
+// Reads size bytes at offset; false when the file ends before.
+bool ReadAt(int fd, uint8_t* data, size_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t got = pread(fd, data, size, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= static_cast<size_t>(got);
+        offset += got;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// A name of its own length beside the target, so a target name of any legal length leaves a
+// legal temporary one; hidden, as it never stays.
+std::string TemporaryName()
+{
+    static std::atomic<unsigned> counter {0};
+    return ".bmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
 } // namespace
 
 HRESULT ReadBmp24(const std::filesystem::path& path, Picture& picture)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     const HRESULT damaged = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    const platform::FileDescriptor file = platform::OpenRegularFile(path.c_str(), O_RDONLY);
+    if (!file)
+        return errno == EINVAL ? damaged : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    struct stat status { };
     uint8_t headers[kHeadersSize];
-    if (!file.read(reinterpret_cast<char*>(headers), sizeof headers))
+    if (fstat(file.Get(), &status) != 0 || !ReadAt(file.Get(), headers, sizeof headers, 0))
         return damaged;
     const uint32_t offBits = Read32(headers + 10);
     const uint32_t infoSize = Read32(headers + 14);
@@ -72,8 +120,11 @@ HRESULT ReadBmp24(const std::filesystem::path& path, Picture& picture)
         return damaged;
     const int rows = height < 0 ? -height : height;
     const size_t rowSize = RowSize(width);
+    // The rows the header claims must be in the file before their memory is taken.
+    if (uint64_t {offBits} + uint64_t {rowSize} * rows > static_cast<uint64_t>(status.st_size))
+        return damaged;
     std::vector<uint8_t> data(rowSize * rows);
-    if (!file.seekg(offBits) || !file.read(reinterpret_cast<char*>(data.data()), data.size()))
+    if (!ReadAt(file.Get(), data.data(), data.size(), offBits))
         return damaged;
     Picture read;
     read.Resize(width, rows);
@@ -107,31 +158,37 @@ HRESULT WriteBmp24(const std::filesystem::path& path, const Picture& picture)
     for (int y = 0; y < picture.height; ++y)
         std::memcpy(&bytes[kHeadersSize + rowSize * y], &picture.pixels[stride * y], stride);
 
-    std::string temporary = path.string() + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
+    const std::filesystem::path parent = path.parent_path();
+    const platform::FileDescriptor folder(
+        open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
         return FromErrno(errno);
-    size_t written = 0;
-    int error = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        written += static_cast<size_t>(n);
+    const std::string name = path.filename().string();
+    // Only a regular file is replaced: a FIFO, device or folder of that name is left alone.
+    struct stat existing { };
+    if (fstatat(folder.Get(), name.c_str(), &existing, 0) == 0 && !S_ISREG(existing.st_mode))
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    std::string temporary;
+    platform::FileDescriptor file;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+        temporary = TemporaryName();
+        // Mode 0666 less the umask, as any file the user saves.
+        file = platform::FileDescriptor(
+            openat(folder.Get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!file && errno != EEXIST)
+            return FromErrno(errno);
     }
-    // A snapshot is readable by the user's other programs, as any file they save.
-    if (error == 0 && fchmod(fd, 0644) != 0)
+    if (!file)
+        return FromErrno(EEXIST);
+    int error = 0;
+    if (!WriteAll(file.Get(), bytes.data(), bytes.size()))
         error = errno;
-    if (close(fd) != 0 && error == 0)
+    if (!file.Close() && error == 0)
         error = errno;
-    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
+    if (error == 0 && renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0)
         error = errno;
     if (error != 0) {
-        unlink(temporary.c_str());
+        unlinkat(folder.Get(), temporary.c_str(), 0);
         return FromErrno(error);
     }
     return S_OK;

@@ -11,12 +11,15 @@ namespace kit {
 // Reads a 24-bit uncompressed picture of at most kMaxPictureSide a side (bottom-up or
 // top-down) into bottom-up rows. HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) for a missing file,
 // HRESULT_FROM_WIN32(ERROR_INVALID_DATA) for a damaged, other-depth, compressed or oversized
-// one; picture is left alone on failure.
+// one, one shorter than its header claims, or anything but a regular file (never waited for);
+// picture is left alone on failure.
 HRESULT ReadBmp24(const std::filesystem::path& path, Picture& picture);
 
 // Writes the picture bottom-up, first to a temporary file beside path and then renamed over
-// it, so a failed write leaves nothing half-written. E_INVALIDARG for an empty path or
-// picture; the file system's failure as HRESULT_FROM_WIN32 otherwise.
+// it, so a failed write leaves nothing half-written; the file gets mode 0666 less the umask.
+// E_INVALIDARG for an empty path or picture; HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) when
+// something other than a regular file has the name; the file system's failure as
+// HRESULT_FROM_WIN32 otherwise.
 HRESULT WriteBmp24(const std::filesystem::path& path, const Picture& picture);
 
 } // namespace kit

@@ -58,13 +58,14 @@ struct IPellixControl : IUnknown {
     virtual HRESULT GetApplicationCount(int* count) = 0;
     // Writes the current output picture as a 24-bit bottom-up .bmp at path (54 bytes of
     // headers, rows padded to 4 bytes), through a temporary file renamed into place, so a
-    // failed write leaves nothing half-written. E_POINTER for NULL, E_INVALIDARG for "", the
-    // file system's failure as HRESULT_FROM_WIN32 otherwise.
+    // failed write leaves nothing half-written; only a regular file is replaced. E_POINTER for
+    // NULL, E_INVALIDARG for "", the file system's failure as HRESULT_FROM_WIN32 otherwise.
     virtual HRESULT SaveSnapshot(LPCWSTR path) = 0;
     // The 24-bit uncompressed .bmp (at most 8192 a side) shown, scaled by the mode, while no
     // frames arrive; "" clears it back to the kit's plain dark picture. A missing file gives
     // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); a damaged, other-depth, compressed or oversized
-    // one HRESULT_FROM_WIN32(ERROR_INVALID_DATA); either way the idle picture stays as it was.
+    // one, or anything but a regular file, HRESULT_FROM_WIN32(ERROR_INVALID_DATA); either way
+    // the idle picture stays as it was.
     virtual HRESULT SetIdleImage(LPCWSTR path) = 0;
 
 protected:

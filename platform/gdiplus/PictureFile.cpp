@@ -1,5 +1,6 @@
 #include "platform/gdiplus/PictureFile.h"
 
+#include "platform/com/RegularFile.h"
 #include "platform/com/Text.h"
 
 #include <algorithm>
@@ -49,27 +50,8 @@ Status StatusOfErrno(int error)
     }
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // The size the loader announces must be the size checked before decoding; a file changed in
-// between is refused, and the loader is told to make the smallest picture it can.
+// between is refused, and the loader is stopped before it takes memory for the new size.
 // Some loaders take a file that ends early for a whole picture with its lower rows unset; a
 // picture counts as decoded only once its last row has been reported.
 struct SizeCheck {
@@ -84,7 +66,7 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
     auto* check = static_cast<SizeCheck*>(data);
     if (width != check->width || height != check->height) {
         check->mismatch = true;
-        gdk_pixbuf_loader_set_size(loader, 1, 1);
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
     }
 }
 
@@ -94,12 +76,30 @@ void OnAreaUpdated(GdkPixbufLoader*, int, int y, int, int height, gpointer data)
     check->rowsDecoded = std::max(check->rowsDecoded, y + height);
 }
 
+// The format and size a file's header announces.
+struct Announcement {
+    GdkPixbufFormat* format = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+void OnSizeAnnounced(GdkPixbufLoader* loader, int width, int height, gpointer data)
+{
+    auto* announcement = static_cast<Announcement*>(data);
+    announcement->format = gdk_pixbuf_loader_get_format(loader);
+    announcement->width = width;
+    announcement->height = height;
+    // A size of 0 x 0 makes the loader stop before it takes any memory for the pixels.
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
 // A loader that is closed exactly once: a failed write closes it by itself, and one left
 // unclosed complains when released.
 class Loader {
 public:
+    // A loader of that type, or one that tells the type from the file's first bytes (null).
     explicit Loader(const char* type)
-        : m_loader(gdk_pixbuf_loader_new_with_type(type, nullptr))
+        : m_loader(type != nullptr ? gdk_pixbuf_loader_new_with_type(type, nullptr) : gdk_pixbuf_loader_new())
     {
     }
     ~Loader()
@@ -114,6 +114,32 @@ public:
     Loader& operator=(const Loader&) = delete;
 
     bool IsValid() const { return m_loader != nullptr; }
+
+    // Feeds the open file from its start until the loader announces the picture's format and
+    // size, and stops it there, before it takes the pixels' memory.
+    void Announce(int fd, Announcement& announcement)
+    {
+        g_signal_connect(m_loader, "size-prepared", G_CALLBACK(OnSizeAnnounced), &announcement);
+        std::array<guchar, 4096> chunk;
+        for (off_t offset = 0; announcement.format == nullptr;) {
+            const ssize_t got = pread(fd, chunk.data(), chunk.size(), offset);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return;
+            if (got == 0) {
+                // A file shorter than the loader's look at its start is taken in at the close.
+                m_closed = true;
+                gdk_pixbuf_loader_close(m_loader, nullptr);
+                return;
+            }
+            offset += got;
+            if (!gdk_pixbuf_loader_write(m_loader, chunk.data(), gsize(got), nullptr)) {
+                m_closed = true;
+                return;
+            }
+        }
+    }
 
     // Feeds the open file to the loader; gives the decoded picture, owned by the loader, or
     // null.
@@ -170,6 +196,34 @@ bool HasSaneHeader(int fd)
     return headerBytes < 40 || Le32(start + 46) <= 256;
 }
 
+uint16_t Le16(const unsigned char* bytes)
+{
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+// The most pixels one byte of a compressed file can stand for: 1-bit pixels deflated at deflate's
+// limit of 1032 to 1, the densest packing of the formats read.
+constexpr int64_t kMostPixelsPerByte = 8 * 1032;
+
+// Whether a file of fileSize bytes can hold the picture its header claims; a file that cannot is
+// refused before the loader takes memory for the claim. A BMP that is not run-length encoded
+// holds every row whole.
+bool ClaimFitsFile(int fd, std::string_view type, int64_t width, int64_t height, int64_t fileSize)
+{
+    unsigned char start[34] = {};
+    if (type == "bmp" && pread(fd, start, sizeof start, 0) == ssize_t(sizeof start)) {
+        const int64_t pixelsAt = Le32(start + 10);
+        const bool core = Le32(start + 14) == 12; // the oldest header has no compression field
+        const int64_t bits = Le16(start + (core ? 24 : 28));
+        const uint32_t compression = core ? 0 : Le32(start + 30);
+        constexpr uint32_t kRgb = 0;
+        constexpr uint32_t kBitFields = 3;
+        if (compression == kRgb || compression == kBitFields)
+            return pixelsAt <= fileSize && (width * bits + 31) / 32 * 4 * height <= fileSize - pixelsAt;
+    }
+    return width * height <= fileSize * kMostPixelsPerByte;
+}
+
 // Copies the picture into 24-bit rows; an alpha channel is dropped, the colours kept.
 Status CopyPixels(GdkPixbuf* pixbuf, PictureFile& picture)
 {
@@ -210,20 +264,22 @@ Status DecodePictureFile(const WCHAR* path, PictureFile& picture)
         return InvalidParameter;
     const std::string name = platform::ToUtf8(path);
 
-    // Non-blocking, and refused unless regular: a device or pipe could block the reader for ever.
-    const FileDescriptor file(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.Get() < 0)
-        return StatusOfErrno(errno);
+    // Refused unless regular, never waited for: a device or pipe could block the reader for ever.
+    // Everything below reads this one open file.
+    const platform::FileDescriptor file = platform::OpenRegularFile(name.c_str(), O_RDONLY);
+    if (!file)
+        return errno == EINVAL ? UnknownImageFormat : StatusOfErrno(errno);
     struct stat info;
-    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !HasSaneHeader(file.Get()))
+    if (fstat(file.Get(), &info) != 0 || !HasSaneHeader(file.Get()))
         return UnknownImageFormat;
 
-    int width = 0;
-    int height = 0;
-    GdkPixbufFormat* format = gdk_pixbuf_get_file_info(name.c_str(), &width, &height);
-    if (format == nullptr)
+    Announcement announced;
+    Loader(nullptr).Announce(file.Get(), announced);
+    if (announced.format == nullptr)
         return UnknownImageFormat;
-    gchar* formatName = gdk_pixbuf_format_get_name(format);
+    const int width = announced.width;
+    const int height = announced.height;
+    gchar* formatName = gdk_pixbuf_format_get_name(announced.format);
     const std::string type = formatName != nullptr ? formatName : "";
     g_free(formatName);
     bool known = false;
@@ -233,6 +289,8 @@ Status DecodePictureFile(const WCHAR* path, PictureFile& picture)
         return UnknownImageFormat;
     if (const int64_t bytes = Picture24Bytes(width, height); bytes < 0 || bytes > kMaxPictureBytes)
         return OutOfMemory;
+    if (!ClaimFitsFile(file.Get(), type, width, height, info.st_size))
+        return UnknownImageFormat;
 
     Loader loader(type.c_str());
     if (!loader.IsValid())

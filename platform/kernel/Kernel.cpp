@@ -4,6 +4,7 @@
 #include "platform/kernel/KernelThread.h"
 
 #include <chrono>
+#include <new>
 #include <thread>
 
 using platform::HandleTable;
@@ -30,7 +31,13 @@ HANDLE CreateEventW(void*, BOOL manualReset, BOOL initialState, LPCWSTR name)
         t_lastError = ERROR_NOT_SUPPORTED;
         return nullptr;
     }
-    return HandleTable::Insert(std::make_shared<KernelEvent>(manualReset != FALSE, initialState != FALSE));
+    try {
+        return HandleTable::Insert(
+            std::make_shared<KernelEvent>(manualReset != FALSE, initialState != FALSE));
+    } catch (const std::bad_alloc&) {
+        t_lastError = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
 }
 
 BOOL SetEvent(HANDLE event)
@@ -57,14 +64,24 @@ HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, LPVOID paramete
         t_lastError = ERROR_INVALID_PARAMETER;
         return nullptr;
     }
-    auto object = std::make_shared<KernelThread>();
+    // The handle is made before the thread, so a thread that runs always has one.
+    std::shared_ptr<KernelThread> object;
+    HANDLE handle = nullptr;
+    try {
+        object = std::make_shared<KernelThread>();
+        handle = HandleTable::Insert(object);
+    } catch (const std::bad_alloc&) {
+        t_lastError = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
     if (!KernelThread::Start(object, start, parameter)) {
+        HandleTable::Remove(handle);
         t_lastError = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
     if (threadId)
         *threadId = object->Id();
-    return HandleTable::Insert(std::move(object));
+    return handle;
 }
 
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode)

@@ -2,7 +2,9 @@
 // Kernel services the way a Windows program calls them: event objects, threads, waits,
 // Sleep. A HANDLE is a number that names an entry of the process's handle table
 // (HandleTable.h), never an address: a handle that is unknown or already closed fails with
-// ERROR_INVALID_HANDLE (GetLastError) instead of reaching freed memory. [any thread]
+// ERROR_INVALID_HANDLE (GetLastError) instead of reaching freed memory. An object that cannot
+// be made for want of memory gives NULL with ERROR_NOT_ENOUGH_MEMORY; nothing throws.
+// [any thread]
 #include "platform/com/ComTypes.h"
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID parameter);

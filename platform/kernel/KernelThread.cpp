@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -28,6 +29,8 @@ bool KernelThread::Start(const std::shared_ptr<KernelThread>& object, LPTHREAD_S
         std::thread([object, start, parameter] { object->Finish(start(parameter)); }).detach();
         return true;
     } catch (const std::system_error&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
 }

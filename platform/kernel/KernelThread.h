@@ -12,7 +12,8 @@ namespace platform {
 
 class KernelThread final : public KernelObject {
 public:
-    // Starts start(parameter) on a new thread; false when no thread could be made.
+    // Starts start(parameter) on a new thread; false when no thread (or no memory for one) could
+    // be made, and then start never runs.
     static bool Start(const std::shared_ptr<KernelThread>& object, LPTHREAD_START_ROUTINE start, LPVOID parameter);
 
     bool Wait(DWORD milliseconds) override;

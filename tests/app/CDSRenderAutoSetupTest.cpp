@@ -16,9 +16,16 @@ namespace {
 
 class RecordingClock final : public SetupClock {
 public:
-    void Sleep(int milliseconds) override { m_sleeps.push_back(milliseconds); }
+    void Sleep(int milliseconds) override
+    {
+        m_sleeps.push_back(milliseconds);
+        if (m_during)
+            m_during(m_sleeps.size());
+    }
     int Total() const { return std::accumulate(m_sleeps.begin(), m_sleeps.end(), 0); }
     std::vector<int> m_sleeps;
+    // Told the number of each wait while it lasts, from 1.
+    std::function<void(size_t)> m_during;
 };
 
 enum Sweep { Exposure, Brightness, Contrast, WhiteBalance };
@@ -48,7 +55,13 @@ protected:
     void SetUp() override
     {
         GraphObjectEnvironment::SetUp();
+        SetUserValues();
+    }
+
+    void SetUserValues()
+    {
         CSettings& s = *m_settings;
+        s.bMessageChanged = 1;
         s.iGain = 11;
         s.iBrightness = 22;
         s.iContrast = 33;
@@ -186,6 +199,49 @@ TEST_F(CDSRenderAutoSetupTest, KeyingAndMessageGoOffForTheSetupAndComeBackWithTh
     EXPECT_EQ(std::make_tuple(saved.iGain, saved.iBrightness, saved.iContrast, saved.iWhiteBalance),
         std::make_tuple(11, 30, 30, 0));
     EXPECT_TRUE(saved.bShowMessage && saved.bUseGreenScreenEffect);
+}
+
+TEST_F(CDSRenderAutoSetupTest, AGraphClosedDuringAWaitEndsTheSetupThereWithTheUsersValuesUnsaved)
+{
+    // Every measurement arrives at its first poll: each step is two waits, so the exposure sweep
+    // takes waits 1 to 40, brightness 41 to 80, contrast 81 to 120 and white balance 121 on.
+    struct Case {
+        const char* what;
+        size_t wait;
+        bool replaced; // a new graph in its place rather than none
+    };
+    const Case cases[] = {
+        {"the first wait", 1, false},
+        {"a poll of the exposure", 2, false},
+        {"the exposure's last poll", 40, false},
+        {"the brightness", 55, false},
+        {"the contrast", 120, false},
+        {"the white balance", 123, false},
+        {"replaced during the brightness", 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUserValues();
+        const ComPtr<FakeKeyingFilter> next = FakeKeyingFilter::Create();
+        m_clock = RecordingClock();
+        m_clock.m_during = [&](size_t wait) {
+            if (wait != c.wait)
+                return;
+            m_render->Close();
+            if (c.replaced)
+                m_render->m_pKeyingFilter = ComPtr<IBaseFilter>::AddRef(next.Get());
+        };
+        Run([](Sweep, LONG step) { return Peak(step, 50); });
+        EXPECT_EQ(m_clock.m_sleeps.size(), c.wait) << "no wait after the one the graph ended in";
+        const CSettings& s = *m_settings;
+        EXPECT_EQ(std::make_tuple(s.iGain, s.iBrightness, s.iContrast, s.iWhiteBalance),
+            std::make_tuple(11, 22, 33, 44));
+        EXPECT_TRUE(s.bShowMessage && s.bUseGreenScreenEffect && s.bMessageChanged);
+        EXPECT_EQ(next->m_calls, std::vector<std::string> {}) << "the new graph is not touched";
+        CSettings saved;
+        saved.sSettingsName = s.sSettingsName;
+        EXPECT_FALSE(saved.Load()) << "nothing saved";
+    }
 }
 
 TEST_F(CDSRenderAutoSetupTest, WithoutAKeyingFilterNothingHappens)

@@ -1,6 +1,7 @@
 // Building, listing sizes, choosing the capture format and tearing the graph down, against
 // test cameras and a stand-in for the kit's renderer.
 #include "app/CDSRender.h"
+#include "platform/com/ComApi.h"
 #include "platform/com/ServerRegistration.h"
 #include "platform/dshow/MediaTypes.h"
 #include "tests/app/GraphObjectEnvironment.h"
@@ -21,6 +22,30 @@ constexpr const char* kCamera = "name Build Camera\n"
                                 "format RGB24 32 24 30\n"
                                 "format MJPG 64 48 30\n"
                                 "property gain 0 300 1 0 manual\n";
+
+// A renderer that no graph takes in.
+class RefusedRenderer final : public CBaseFilter {
+public:
+    static ComPtr<RefusedRenderer> Create() { return ComPtr<RefusedRenderer>::AddRef(new RefusedRenderer); }
+    int GetPinCount() override { return 0; }
+    CBasePin* GetPin(int) override { return nullptr; }
+    HRESULT JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override
+    {
+        return graph ? E_FAIL : CBaseFilter::JoinFilterGraph(graph, name);
+    }
+    ULONG References()
+    {
+        AddRef();
+        return Release();
+    }
+
+private:
+    RefusedRenderer()
+        : CBaseFilter(L"Refused renderer", nullptr, &m_lock, CLSID_NULL)
+    {
+    }
+    CCritSec m_lock;
+};
 
 class CDSRenderBuildTest : public GraphObjectEnvironment {
 protected:
@@ -152,6 +177,51 @@ TEST_F(CDSRenderBuildTest, ABuildFailsWithoutWebcamOrRenderer)
     EXPECT_EQ(m_render->Close(), S_OK);
 }
 
+TEST_F(CDSRenderBuildTest, ARendererTheGraphRefusesIsLetGoAndTheBuildFails)
+{
+    InstallCamera("camera.txt", kCamera);
+    const ComPtr<RefusedRenderer> refused = RefusedRenderer::Create();
+    const ComPtr<StandInKitRenderer> kit
+        = StandInKitRenderer::Create(ComPtr<IBaseFilter>::AddRef(refused.Get()));
+    m_render->m_pPellixControl = kit.Get();
+    const ULONG references = refused->References();
+    EXPECT_FALSE(m_render->BuildGraph(Webcam(L"Build Camera").get()));
+    EXPECT_FALSE(m_render->m_pRendererFilter);
+    EXPECT_EQ(refused->References(), references);
+    EXPECT_EQ(FilterNames(), std::vector<std::wstring> {L"Source Filter"});
+    EXPECT_EQ(m_render->Close(), S_OK);
+    m_render->m_pPellixControl = m_kit.Get();
+}
+
+// The webcam's pin offers no VideoInfo type: no size is listed, and the build goes on.
+TEST_F(CDSRenderBuildTest, AWebcamWithoutVideoInfoTypesListsNoSizeAndStillBuilds)
+{
+    const ComPtr<TypeListFilter> webcam
+        = TypeListFilter::Create({VideoType(640, 480, 1000, false), VideoType(320, 240, 1000, false)});
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                  m_render->m_pGraph.ReceiveVoid()),
+        S_OK);
+    ASSERT_EQ(QueryTo(m_render->m_pPellixControl, m_render->m_pRendererFilter), S_OK);
+    ASSERT_TRUE(SUCCEEDED(m_render->m_pGraph->AddFilter(webcam.Get(), L"Source Filter")));
+    ASSERT_TRUE(SUCCEEDED(
+        m_render->m_pGraph->AddFilter(m_render->m_pRendererFilter.Get(), L"Pellix Renderer Filter")));
+    m_render->m_nFormatCount = 5;
+
+    EXPECT_TRUE(m_render->ConnectFilters(webcam.Get())) << "listing";
+    EXPECT_EQ(m_render->m_nFormatCount, 0);
+    EXPECT_FALSE(m_render->m_pKeyingFilter);
+
+    m_render->m_nOutputWidth = 640;
+    m_render->m_nOutputHeight = 480;
+    EXPECT_TRUE(m_render->ConnectFilters(webcam.Get())) << "whole build";
+    EXPECT_EQ(m_render->m_nFormatCount, 0);
+    EXPECT_FALSE(webcam->m_setFormat) << "no capture format chosen";
+    EXPECT_TRUE(m_render->m_pKeyingFilter);
+    EXPECT_FALSE(Connected(m_render->m_pWebcamOutPin.Get())) << "nothing the keying filter takes";
+    EXPECT_EQ(m_render->Close(), S_OK);
+    m_render->m_pWebcamOutPin.Reset();
+}
+
 TEST_F(CDSRenderBuildTest, TheSizeTableKeepsFirstMetDistinctVideoInfoSizesUpToSixHundred)
 {
     std::vector<CMediaType> types {VideoType(640, 480), VideoType(1, 1, 0, false), VideoType(320, -240),
@@ -195,6 +265,9 @@ TEST(SelectCaptureFormatTest, TheFirstTypeOfTheNearestSizeIsSetWhenItStatesABitR
         {"other format types skipped", {VideoType(640, 480, 0, false), VideoType(320, 240, 4)}, 640, 480,
             std::make_pair(320, 4)},
         {"100000 or more away", {VideoType(100000, 480, 1)}, 0, 480, std::nullopt},
+        {"a 0 x 0 type 100000 or more away", {VideoType(0, 0, 1)}, 50000, 50000, std::nullopt},
+        {"none near, 0 x 0 among the far", {VideoType(200000, 1, 1), VideoType(0, 0, 1)}, 60000, 60000,
+            std::nullopt},
         {"no types", {}, 640, 480, std::nullopt},
         // A device that cannot tell its capabilities is not told a format.
         {"capability count unread", {VideoType(640, 480, 1)}, 640, 480, std::nullopt,

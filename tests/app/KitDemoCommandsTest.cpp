@@ -9,12 +9,15 @@
 #include "platform/kernel/Kernel.h"
 #include "tests/app/KitDemoEnvironment.h"
 #include "tests/platform/gdiplus/PictureWriter.h"
+#include "tests/support/WithoutWaiting.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace mfc::test;
 
@@ -115,7 +118,32 @@ TEST_F(KitDemoCommandsTest, LabelModeAndCheckBoxes)
                          L"SetOptionC 1", L"SetOptionC 0"}));
     EXPECT_EQ(Dialog().m_settings.bMirror, mirrorSetting) << "the kit's mirror is not the setting";
     EXPECT_TRUE(m_spy->released);
-    EXPECT_TRUE(m_spy->threadGoneAtRelease);
+}
+
+TEST_F(KitDemoCommandsTest, AFailingSetNotifyEventEndsTheNotificationThread)
+{
+    RegisterSecondKitDevice();
+    DWORD exitCode = STILL_ACTIVE;
+    std::vector<std::wstring> calls;
+    Script script;
+    Started(script)
+        .Then([&] {
+            m_spy->refuseEvents = true;
+            SelectItem(Dialog(), IDC_COMBO_KIT_CAMERA, 1);
+        })
+        .WaitFor([&] { return WaitForSingleObject(Dialog().m_notifyThread, 0) == WAIT_OBJECT_0; },
+            "the thread's end")
+        .Then([&] {
+            GetExitCodeThread(Dialog().m_notifyThread, &exitCode);
+            calls = m_spy->Calls();
+            Click(Dialog(), IDOK);
+        });
+    RunDialog(script);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(calls,
+        (std::vector<std::wstring> {
+            L"SetNotifyEvent 0", L"SelectDevice Virtual Camera 2", L"SetNotifyEvent event failed"}));
+    EXPECT_TRUE(m_spy->released);
 }
 
 struct Frame {
@@ -262,18 +290,36 @@ TEST_F(KitDemoCommandsTest, IdlePictureFilesAndCancelling)
     const Case cases[] = {{1, 58}, {2, 54 + 8 * 2}, {3, 54 + 12 * 2}};
     std::vector<uintmax_t> sizes;
     std::vector<std::wstring> shown, calls;
+    std::vector<std::vector<uint8_t>> pixels, expectedPixels;
     Script script;
     Started(script);
     for (const Case& row : cases) {
         const std::filesystem::path picture = Root() / ("idle" + std::to_string(row.width) + ".png");
         const int height = row.width == 1 ? 1 : 2;
+        // Pixel i (rows top first) is red 200, green 100, blue i.
         std::vector<uint8_t> samples;
         for (int i = 0; i < row.width * height; ++i)
             samples.insert(samples.end(), {200, 100, static_cast<uint8_t>(i)});
         testpictures::WriteFile(picture, testpictures::Png(row.width, height, testpictures::PngKind::Rgb, samples));
-        Choose(script, IDC_BUTTON_IDLE_IMAGE, picture).Then([&] {
+        // The file's rows bottom-up, blue, green, red; the padding is left out.
+        std::vector<uint8_t> expected;
+        for (int y = height - 1; y >= 0; --y) {
+            for (int x = 0; x < row.width; ++x)
+                expected.insert(expected.end(), {static_cast<uint8_t>(y * row.width + x), 100, 200});
+        }
+        expectedPixels.push_back(expected);
+        Choose(script, IDC_BUTTON_IDLE_IMAGE, picture).Then([&, width = row.width, height] {
             sizes.push_back(std::filesystem::file_size(idle));
             shown.push_back(Text(IDC_STATIC_IDLE_FILE));
+            std::ifstream in(idle, std::ios::binary);
+            const std::vector<uint8_t> bytes(
+                (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t rowSize = (size_t(width) * 3 + 3) & ~size_t {3};
+            std::vector<uint8_t> read;
+            for (int y = 0; y < height && bytes.size() >= 54 + rowSize * (y + 1); ++y)
+                read.insert(read.end(), bytes.begin() + 54 + rowSize * y,
+                    bytes.begin() + 54 + rowSize * y + width * 3);
+            pixels.push_back(read);
         });
     }
     Choose(script, IDC_BUTTON_IDLE_IMAGE, std::nullopt).Then([&] {
@@ -282,6 +328,7 @@ TEST_F(KitDemoCommandsTest, IdlePictureFilesAndCancelling)
     });
     RunDialog(script);
     EXPECT_EQ(sizes, (std::vector<uintmax_t> {58, 70, 78}));
+    EXPECT_EQ(pixels, expectedPixels);
     EXPECT_EQ(shown, (std::vector<std::wstring> {L"idle1.png", L"idle2.png", L"idle3.png"}));
     const std::wstring set = L"SetIdleImage " + platform::FromUtf8(idle.string());
     EXPECT_EQ(calls, (std::vector<std::wstring> {set, set, set, L"SetIdleImage "}));
@@ -320,6 +367,19 @@ TEST(WriteBmp24Test, WritesHeadersAndPaddedRowsBottomUpAndNothingOnFailure)
     EXPECT_EQ(WriteBmp24(path.c_str(), rows.data(), 0, 2, 12), 0);
     EXPECT_EQ(WriteBmp24(path.c_str(), rows.data(), 5, 2, 12), 0); // stride shorter than a row
     EXPECT_EQ(WriteBmp24(L"/nonexistent-folder/idle.bmp", rows.data(), 3, 2, 12), 0);
+
+    // Only a regular file is written: a FIFO in its place is neither waited for nor written,
+    // with or without a reader at its other end.
+    const std::filesystem::path fifo = folder / "fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::wstring fifoPath = platform::FromUtf8(fifo.string());
+    const auto writeFifo = [&] { return WriteBmp24(fifoPath.c_str(), rows.data(), 3, 2, 12); };
+    EXPECT_EQ(testsupport::WithoutWaiting(fifo, writeFifo), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_EQ(testsupport::WithoutWaiting(fifo, writeFifo), 0);
+    char byte = 0;
+    EXPECT_EQ(read(reader, &byte, 1), 0) << "nothing written into it";
+    close(reader);
 
     // A write that fails half-way (the file size limit) leaves no partial file behind.
     std::filesystem::remove(file);

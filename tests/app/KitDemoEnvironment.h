@@ -76,6 +76,8 @@ public:
     HRESULT SetOptionC(int on) override { return Note(L"SetOptionC " + std::to_wstring(on), m_kit->SetOptionC(on)); }
     HRESULT SetNotifyEvent(LONGLONG event) override
     {
+        if (event != 0 && refuseEvents)
+            return Note(L"SetNotifyEvent event", E_HANDLE);
         const HRESULT hr
             = Note(event != 0 ? L"SetNotifyEvent event" : L"SetNotifyEvent 0", m_kit->SetNotifyEvent(event));
         // Told only once the call is noted: a test that waits for the event then finds it in Calls.
@@ -102,6 +104,8 @@ public:
     static constexpr int kKitCount = -1000;
     std::atomic<int> madeUpCount {kKitCount};
     std::atomic<LONGLONG> kitEvent {0};
+    // Events are refused as the kit refuses a handle that names none.
+    std::atomic<bool> refuseEvents {false};
     bool released = false;
     bool threadGoneAtRelease = false;
 

@@ -2,14 +2,15 @@
 
 namespace testapp {
 
-StandInKitRenderer::StandInKitRenderer()
+StandInKitRenderer::StandInKitRenderer(ComPtr<IBaseFilter> filter)
     : m_sink(testfilters::RecordingSink::Create())
+    , m_filter(std::move(filter))
 {
 }
 
-ComPtr<StandInKitRenderer> StandInKitRenderer::Create()
+ComPtr<StandInKitRenderer> StandInKitRenderer::Create(ComPtr<IBaseFilter> filter)
 {
-    return ComPtr<StandInKitRenderer>::Adopt(new StandInKitRenderer);
+    return ComPtr<StandInKitRenderer>::Adopt(new StandInKitRenderer(std::move(filter)));
 }
 
 HRESULT StandInKitRenderer::QueryInterface(REFIID riid, void** ppv)
@@ -22,7 +23,7 @@ HRESULT StandInKitRenderer::QueryInterface(REFIID riid, void** ppv)
         return S_OK;
     }
     if (riid == IID_IBaseFilter)
-        return m_sink->QueryInterface(riid, ppv);
+        return m_filter ? m_filter->QueryInterface(riid, ppv) : m_sink->QueryInterface(riid, ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
 }

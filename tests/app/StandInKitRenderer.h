@@ -11,7 +11,8 @@ namespace testapp {
 
 class StandInKitRenderer final : public IPellixControl {
 public:
-    static ComPtr<StandInKitRenderer> Create();
+    // With a filter, IBaseFilter is answered with it instead of the sink.
+    static ComPtr<StandInKitRenderer> Create(ComPtr<IBaseFilter> filter = {});
 
     testfilters::RecordingSink& Sink() { return *m_sink.Get(); }
 
@@ -32,11 +33,12 @@ public:
     HRESULT SetIdleImage(LPCWSTR) override { return S_OK; }
 
 private:
-    StandInKitRenderer();
+    explicit StandInKitRenderer(ComPtr<IBaseFilter> filter);
     ~StandInKitRenderer() = default;
 
     std::atomic<ULONG> m_references {1};
     ComPtr<testfilters::RecordingSink> m_sink;
+    ComPtr<IBaseFilter> m_filter;
 };
 
 } // namespace testapp

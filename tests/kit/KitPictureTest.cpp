@@ -4,9 +4,13 @@
 #include "kit/PictureScaler.h"
 #include "kit/Rgb24ToYuyv.h"
 #include "tests/support/IsolatedEnvironment.h"
+#include "tests/support/PeakMemory.h"
+#include "tests/support/WithoutWaiting.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -233,6 +237,112 @@ TEST_F(BmpFileTest, RefusesWhatIsNotA24BitPicture)
     EXPECT_EQ(ReadBmp24(Root() / "missing.bmp", read), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(WriteBmp24("", picture), E_INVALIDARG);
     EXPECT_EQ(WriteBmp24(Root() / "no" / "such" / "folder.bmp", picture), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(BmpFileTest, OnlyRegularFilesAreReadOrReplacedAndNothingElseIsWaitedFor)
+{
+    const std::filesystem::path fifo = Root() / "fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path folder = Root() / "folder.bmp";
+    std::filesystem::create_directory(folder);
+    const Picture picture = Numbered(2, 2);
+    Picture read = Numbered(1, 1);
+    struct Case {
+        const char* what;
+        std::function<HRESULT()> call;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"read a FIFO", [&] { return ReadBmp24(fifo, read); }, HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
+        {"read a folder", [&] { return ReadBmp24(folder, read); }, HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
+        {"read a device", [&] { return ReadBmp24("/dev/zero", read); },
+            HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
+        {"replace a FIFO", [&] { return WriteBmp24(fifo, picture); },
+            HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+        {"replace a folder", [&] { return WriteBmp24(folder, picture); },
+            HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(testsupport::WithoutWaiting(fifo, c.call), c.result);
+    }
+    EXPECT_EQ(read.width, 1) << "left alone";
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(BmpFileTest, WrittenFilesTakeTheUmasksModeAndAnyLegalName)
+{
+    const Picture picture = Numbered(2, 2);
+    struct Mode {
+        mode_t umask;
+        std::filesystem::perms perms;
+    };
+    using std::filesystem::perms;
+    const Mode modes[] = {{022, perms(0644)}, {077, perms(0600)}, {002, perms(0664)}, {0, perms(0666)}};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.umask);
+        const std::filesystem::path path = Root() / ("umask" + std::to_string(m.umask) + ".bmp");
+        const mode_t previous = umask(m.umask);
+        const HRESULT written = WriteBmp24(path, picture);
+        umask(previous);
+        ASSERT_EQ(written, S_OK);
+        EXPECT_EQ(std::filesystem::status(path).permissions(), m.perms);
+    }
+    struct Name {
+        size_t length;
+        HRESULT result;
+    };
+    const Name names[]
+        = {{5, S_OK}, {250, S_OK}, {255, S_OK}, {256, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)}};
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.length);
+        const std::filesystem::path path = Root() / (std::string(n.length - 4, 'n') + ".bmp");
+        EXPECT_EQ(WriteBmp24(path, picture), n.result);
+        Picture read;
+        EXPECT_EQ(ReadBmp24(path, read) == S_OK, n.result == S_OK);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Root()), {}), 2 + 4 + 3)
+        << "no temporary file left";
+}
+
+TEST_F(BmpFileTest, AClaimedSizeIsCheckedAgainstTheFileBeforeItsMemoryIsTaken)
+{
+    std::string bytes(54, '\0');
+    const auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    bytes[26] = 1;
+    bytes[28] = 24;
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        size_t pixelBytes;
+    };
+    const Case cases[] = {
+        {"8192 x 8192, no rows", 8192, 8192, 0},
+        {"8192 x -8192, no rows", 8192, -8192, 0},
+        {"8192 x 8192, one row", 8192, 8192, 8192 * 3},
+        {"3 x 2, a row short", 3, 2, 12},
+    };
+    const int64_t peakBefore = testsupport::PeakAddressSpaceBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put32(18, static_cast<uint32_t>(c.width));
+        put32(22, static_cast<uint32_t>(c.height));
+        const std::filesystem::path path = Root() / "claim.bmp";
+        std::ofstream(path, std::ios::binary) << bytes << std::string(c.pixelBytes, '\x40');
+        Picture read;
+        EXPECT_EQ(ReadBmp24(path, read), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    }
+    EXPECT_LT(testsupport::PeakAddressSpaceBytes() - peakBefore, int64_t {64} << 20)
+        << "no memory taken for the claim";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "GdiplusSession.h"
 #include "PictureWriter.h"
+#include "tests/support/PeakMemory.h"
 
 #include <algorithm>
 #include <fstream>
@@ -205,6 +206,35 @@ TEST_F(BitmapTest, BadFilesAndPathsFailWithoutPicture)
         EXPECT_EQ(flat, nullptr);
     }
     EXPECT_EQ(Bitmap(static_cast<const WCHAR*>(nullptr)).GetLastStatus(), InvalidParameter);
+}
+
+TEST_F(BitmapTest, AClaimedSizeTheFileCannotHoldIsRefusedBeforeItsMemoryIsTaken)
+{
+    std::string bmp24 = testpictures::BmpHeader(8192, 8192).substr(0, 54);
+    bmp24[28] = 24;
+    const std::vector<uint16_t> words(8, 0x7FFF);
+    const std::string bmp16 = testpictures::Bmp16(4, 2, words);
+    struct Case {
+        const char* what;
+        std::string content;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"54-byte 24-bit BMP of 8192 x 8192", bmp24, UnknownImageFormat},
+        {"1-bit BMP of 8192 x 8192 without rows", testpictures::BmpHeader(8192, 8192), UnknownImageFormat},
+        {"PNG of 8192 x 8192 without pixels", testpictures::PngHeader(8192, 8192), UnknownImageFormat},
+        {"16-bit BMP a row short", bmp16.substr(0, bmp16.size() - 8), UnknownImageFormat},
+        {"16-bit BMP whole", bmp16, Ok},
+    };
+    const int64_t peakBefore = testsupport::PeakAddressSpaceBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = Root() / "claim.bmp";
+        testpictures::WriteFile(path, c.content);
+        EXPECT_EQ(Bitmap(path.wstring().c_str()).GetLastStatus(), c.expected);
+    }
+    EXPECT_LT(testsupport::PeakAddressSpaceBytes() - peakBefore, int64_t {64} << 20)
+        << "no memory taken for a claim";
 }
 
 TEST_F(BitmapTest, FlatCallGivesTheDecodedPicture)
