@@ -94,7 +94,8 @@ void AfxCloseOnSignals()
     if (g_signalPipe[0] >= 0)
         return;
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::fprintf(stderr, "SIGTERM, SIGINT and SIGHUP will end the program without its cleanup: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "SIGTERM, SIGINT and SIGHUP will end the program without its cleanup: %s\n",
+            std::strerror(errno));
         return;
     }
     auto* notifier
