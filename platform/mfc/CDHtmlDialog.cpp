@@ -87,10 +87,10 @@ BOOL CDHtmlDialog::OnInitDialog()
 
 mfc::HtmlBrowserPage* CDHtmlDialog::MakePage()
 {
-    auto* page = new mfc::HtmlBrowserPage(
-        [this](
-            const QString& id, const QString& event) { OnElementEvent(mfc::FromQt(id), mfc::FromQt(event)); },
-        m_profile, m_view);
+    auto report = [this](const QString& id, const QString& event) {
+        OnElementEvent(mfc::FromQt(id), mfc::FromQt(event));
+    };
+    auto* page = new mfc::HtmlBrowserPage(report, m_profile, m_view);
     ApplyPageSettings(*page);
     QObject::connect(
         page, &QWebEnginePage::loadingChanged, page, [page](const QWebEngineLoadingInfo& loading) {
