@@ -10,7 +10,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
+#include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -30,28 +30,35 @@ constexpr const char* kServedPage = R"(<html><head><title>served</title></head>
 <script>window.alert('a box the browser keeps to itself');</script>
 </body></html>)";
 
-// Answers every request on 127.0.0.1 with the served page, after a delay when asked to.
+// Answers every request on 127.0.0.1 with the served page; a held server answers only once
+// released.
 class PageServer {
 public:
-    explicit PageServer(int delayMilliseconds = 0)
+    explicit PageServer(bool held = false)
+        : m_held(held)
     {
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this, delayMilliseconds] {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, delayMilliseconds] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     if (!socket->readAll().contains("\r\n\r\n"))
                         return;
-                    QTimer::singleShot(delayMilliseconds, socket, [socket] {
-                        const QByteArray body(kServedPage);
-                        socket->write(
-                            "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                        socket->disconnectFromHost();
-                    });
+                    if (m_held)
+                        m_waiting.emplace_back(socket);
+                    else
+                        Answer(socket);
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
+    }
+    void Release()
+    {
+        m_held = false;
+        for (const QPointer<QTcpSocket>& socket : m_waiting)
+            if (socket)
+                Answer(socket);
+        m_waiting.clear();
     }
     CString Url() const
     {
@@ -60,7 +67,17 @@ public:
     }
 
 private:
+    static void Answer(QTcpSocket* socket)
+    {
+        const QByteArray body(kServedPage);
+        socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
     QTcpServer m_server;
+    bool m_held;
+    std::vector<QPointer<QTcpSocket>> m_waiting;
 };
 
 // An address on 127.0.0.1 where nothing listens.
@@ -240,7 +257,7 @@ TEST_F(HelpDialogs, TheFirstPageStaysUntilTheNextHasLoadedOrFailed)
 {
     constexpr const char* kWait = "Please wait while the Software loads";
     {
-        PageServer slowServer(1500);
+        PageServer slowServer(true);
         ObservedHelp help;
         help.m_url = slowServer.Url();
         bool waited = false;
@@ -250,6 +267,7 @@ TEST_F(HelpDialogs, TheFirstPageStaysUntilTheNextHasLoadedOrFailed)
             .Then([&] {
                 waited = help.Shows(kWait) && !help.Shown().startsWith("http:");
                 EXPECT_TRUE(WritePng(help, Picture("help_dialog_loading.png")));
+                slowServer.Release();
             })
             .WaitFor([&] { return help.Shows("served by the test"); }, "the served page")
             .Then([&] { help.EndDialog(IDCANCEL); });
