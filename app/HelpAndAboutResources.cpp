@@ -1,5 +1,6 @@
 #include "app/HelpAndAboutResources.h"
 
+#include "app/res/HelpPages.h"
 #include "platform/mfc/CDHtmlDialog.h"
 
 namespace {
@@ -29,6 +30,7 @@ void RegisterHelpAndAboutResources()
     static const bool registered = [] {
         mfc::RegisterDialogTemplates({&kHelpDialogTemplate, &kAboutDialogTemplate});
         mfc::RegisterHtmlResource(144, kLoadingPage);
+        RegisterHelpPages();
         return true;
     }();
     (void)registered;

@@ -1,6 +1,6 @@
 #pragma once
-// The resources of the help dialog and the About box: templates 148 and 100 and the help
-// dialog's first page, HTML resource 144.
+// The resources of the help dialog and the About box: templates 148 and 100, the help
+// dialog's first page, HTML resource 144, and the help pages it shows.
 #include "platform/mfc/DialogTemplate.h"
 
 // The About box's icon control shows the application's icon.

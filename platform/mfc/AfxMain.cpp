@@ -1,6 +1,8 @@
 // The program's entry point: the Qt application, then the application object's InitInstance
-// and, when it asks for one, the event loop.
+// and, when it asks for one, the event loop. The session's closing signals end the program as
+// the main window's close box does.
 #include "platform/mfc/AfxRuntime.h"
+#include "platform/mfc/AfxSignals.h"
 #include "platform/mfc/CWinApp.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     AfxStartUserInterface();
+    AfxCloseOnSignals();
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
         AfxEndUserInterface();

@@ -14,12 +14,16 @@
 //
 // A click on an element (or inside it) whose id a row names calls that row's handler. The
 // page's own scripts cannot reach the dialog: the click listener runs in a script world of its
-// own. The web engine's sandbox stays on, except for a process running as root, where it
-// cannot start (said once on standard error). User-interface thread only.
+// own. As a browser does, the shown page stays until the next one has loaded; a page that
+// cannot load shows one line that says so. Esc closes the dialog wherever the focus is. The
+// browser keeps its data in memory, in a profile of the dialog's own that goes with the window.
+// The web engine's sandbox stays on, except for a process running as root, where it cannot
+// start (said once on standard error). User-interface thread only.
 #include "platform/mfc/CDialog.h"
 
 #include <span>
 
+class QWebEngineProfile;
 class QWebEngineView;
 
 namespace mfc {
@@ -48,13 +52,16 @@ struct DHtmlEventMapEntry {
 // The browser as the dialog's code talks to it.
 class CDHtmlBrowser {
 public:
-    explicit CDHtmlBrowser(mfc::HtmlBrowserPage& page) : m_page(page) { }
+    explicit CDHtmlBrowser(CDHtmlDialog& dialog)
+        : m_dialog(dialog)
+    {
+    }
     // VARIANT_TRUE: the browser raises no boxes of its own (script alerts, prompts, file
     // choosers) and says nothing of the page's script errors.
     HRESULT put_Silent(VARIANT_BOOL silent);
 
 private:
-    mfc::HtmlBrowserPage& m_page;
+    CDHtmlDialog& m_dialog;
 };
 
 class CDHtmlDialog : public CDialogEx {
@@ -76,7 +83,8 @@ public:
 
     // [framework] The element with id elementId received event: the map's handlers run.
     void OnElementEvent(const std::wstring& elementId, const std::wstring& event);
-    // [framework] The browser's view while the dialog's window exists, else null.
+    // [framework] The browser's view while the dialog's window exists, else null; its page is
+    // the one shown.
     QWebEngineView* BrowserView() const;
 
 protected:
@@ -88,13 +96,22 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    friend class CDHtmlBrowser;
+
     void OnDestroy();
-    void ApplyHostFlags();
+    mfc::HtmlBrowserPage* MakePage();
+    void ShowPage(mfc::HtmlBrowserPage* page);
+    void ApplyPageSettings(mfc::HtmlBrowserPage& page) const;
+    void SetSilent(bool silent);
 
     UINT m_htmlResourceId;
     DWORD m_hostFlags = DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO;
+    bool m_silent = false;
+    QWebEngineProfile* m_profile = nullptr;
     QWebEngineView* m_view = nullptr;
+    // The page shown, and the one loading to take its place (null when none).
     mfc::HtmlBrowserPage* m_page = nullptr;
+    mfc::HtmlBrowserPage* m_nextPage = nullptr;
     std::unique_ptr<CDHtmlBrowser> m_browser;
 };
 

@@ -48,8 +48,9 @@ void PrepareWebEngine()
     (void)prepared;
 }
 
-HtmlBrowserPage::HtmlBrowserPage(std::function<void(const QString&, const QString&)> report, QObject* parent)
-    : QWebEnginePage(parent)
+HtmlBrowserPage::HtmlBrowserPage(
+    std::function<void(const QString&, const QString&)> report, QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent)
 {
     settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     auto* channel = new QWebChannel(this);

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QWebChannel;
+class QWebEngineProfile;
 
 namespace mfc {
 
@@ -31,7 +32,8 @@ class HtmlBrowserPage : public QWebEnginePage {
     Q_OBJECT
 public:
     // report(elementId, event) for every element id along a click's path, innermost first.
-    HtmlBrowserPage(std::function<void(const QString&, const QString&)> report, QObject* parent);
+    HtmlBrowserPage(
+        std::function<void(const QString&, const QString&)> report, QWebEngineProfile* profile, QObject* parent);
 
     void SetSilent(bool silent) { m_silent = silent; }
 

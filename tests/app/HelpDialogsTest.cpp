@@ -1,5 +1,6 @@
-// The help dialog against pages served by the test on 127.0.0.1 (its place and size, the first
-// page, clicks on the page's elements, silence, an unreachable address) and the About box.
+// The help dialog against the program's own help pages and pages served by the test on
+// 127.0.0.1 (its place and size, the first page, clicks on the page's elements, Esc, silence,
+// a slow and an unreachable address) and the About box.
 #include "app/CAboutDlg.h"
 #include "app/HtmlDialog.h"
 #include "app/res/Resource.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -28,69 +30,100 @@ constexpr const char* kServedPage = R"(<html><head><title>served</title></head>
 <script>window.alert('a box the browser keeps to itself');</script>
 </body></html>)";
 
-// Answers every request on 127.0.0.1 with the served page.
+// Answers every request on 127.0.0.1 with the served page; a held server answers only once
+// released.
 class PageServer {
 public:
-    PageServer()
+    explicit PageServer(bool held = false)
+        : m_held(held)
     {
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     if (!socket->readAll().contains("\r\n\r\n"))
                         return;
-                    const QByteArray body(kServedPage);
-                    socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
+                    if (m_held)
+                        m_waiting.emplace_back(socket);
+                    else
+                        Answer(socket);
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
     }
-    CString Url() const { return CString(L"http://127.0.0.1:" + std::to_wstring(m_server.serverPort()) + L"/TarnwickWebcam/IndexPC.htm"); }
+    void Release()
+    {
+        m_held = false;
+        for (const QPointer<QTcpSocket>& socket : m_waiting)
+            if (socket)
+                Answer(socket);
+        m_waiting.clear();
+    }
+    CString Url() const
+    {
+        return CString(
+            L"http://127.0.0.1:" + std::to_wstring(m_server.serverPort()) + L"/TarnwickWebcam/IndexPC.htm");
+    }
 
 private:
+    static void Answer(QTcpSocket* socket)
+    {
+        const QByteArray body(kServedPage);
+        socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
     QTcpServer m_server;
+    bool m_held;
+    std::vector<QPointer<QTcpSocket>> m_waiting;
 };
 
-// The help dialog with the loads its browser finished.
+// An address on 127.0.0.1 where nothing listens.
+CString RefusingUrl()
+{
+    QTcpServer closed;
+    EXPECT_TRUE(closed.listen(QHostAddress::LocalHost));
+    return CString(L"http://127.0.0.1:" + std::to_wstring(closed.serverPort()) + L"/help");
+}
+
+// The help dialog with what its browser shows.
 class ObservedHelp : public HtmlDialog {
 public:
-    struct Load {
-        QString url;
-        bool ok;
-    };
-    std::vector<Load> loads;
     QString title;
     QString bodyText;
 
     QWebEngineView* View() const { return BrowserView(); }
-    // Reads the page's title and text into title and bodyText.
+    // The address of the page shown.
+    QString Shown() const { return View() ? View()->url().toString() : QString(); }
+    // Reads the shown page's title and text into title and bodyText.
     void ReadPage()
     {
-        View()->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-            [this](const QVariant& text) {
+        View()->page()->runJavaScript(
+            QStringLiteral("document.body ? document.body.innerText : ''"), [this](const QVariant& text) {
                 // Answers still pending when the page goes come back empty.
                 if (text.isValid())
                     bodyText = text.toString();
             });
         title = View()->title();
     }
+    // True once the shown page's text is read and holds text.
+    bool Shows(const QString& text)
+    {
+        ReadPage();
+        return bodyText.contains(text);
+    }
     void Click(const char* id)
     {
         View()->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(id));
     }
-
-protected:
-    BOOL OnInitDialog() override
-    {
-        const BOOL result = HtmlDialog::OnInitDialog();
-        QObject::connect(View(), &QWebEngineView::loadFinished, View(),
-            [this](bool ok) { loads.push_back({View()->url().toString(), ok}); });
-        return result;
-    }
 };
+
+std::filesystem::path Picture(const char* name)
+{
+    return std::filesystem::path(TW_PICTURE_FOLDER) / name;
+}
 
 // Waits while the event loop turns for milliseconds.
 std::function<bool()> After(int milliseconds)
@@ -117,9 +150,10 @@ class HelpDialogs : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        EnsureApplication();
-        // The application's icon, which the About box shows.
+        // The help pages' scheme counts only before the web engine starts; the application's
+        // icon is what the About box shows.
         RegisterAppResources();
+        EnsureApplication();
     }
 
     static INT_PTR Run(CDialog& dialog, Script& script)
@@ -141,19 +175,24 @@ TEST_F(HelpDialogs, AServedPageAtItsPlaceAndSizeClosesOnlyThroughButtonCancel)
     std::vector<QWidget*> others {nullptr};
     Script script;
     script
-        .WaitFor([&] { return !help.loads.empty() && help.loads.back().url.startsWith("http:"); }, "the served page")
+        .WaitFor(
+            [&] { return help.Shown().startsWith("http:") && help.Shows("served by the test"); }, "the page")
         .Then([&] {
             help.GetWindowRect(&rect);
             help.GetClientRect(&client);
             resizable = help.Widget()->minimumSize() != help.Widget()->maximumSize();
         })
-        .WaitFor(After(800), "the page drawn")
+        .WaitFor(After(500), "the page drawn")
         .Then([&] {
             others = OtherWindows(help);
-            EXPECT_TRUE(WritePng(help, "pictures/help_dialog_served_page.png"));
             help.Click("ButtonOther");
         })
-        .WaitFor([&] { help.ReadPage(); return help.title == "other clicked"; }, "the other button's click")
+        .WaitFor(
+            [&] {
+                help.ReadPage();
+                return help.title == "other clicked";
+            },
+            "the other button's click")
         .WaitFor(After(500), "time for a wrong close")
         .Then([&] {
             EXPECT_NE(ActiveDialog(), nullptr) << "a click elsewhere closed the dialog";
@@ -161,7 +200,6 @@ TEST_F(HelpDialogs, AServedPageAtItsPlaceAndSizeClosesOnlyThroughButtonCancel)
         })
         .WaitFor([] { return ActiveDialog() == nullptr; }, "the dialog closed by ButtonCancel");
     EXPECT_EQ(Run(help, script), IDCANCEL);
-    EXPECT_EQ(help.loads.back().ok, true);
     EXPECT_EQ(rect.left, 100);
     EXPECT_EQ(rect.top, 100);
     // Sizes are the window's inside, as everywhere in the dialog framework.
@@ -171,34 +209,93 @@ TEST_F(HelpDialogs, AServedPageAtItsPlaceAndSizeClosesOnlyThroughButtonCancel)
     EXPECT_TRUE(others.empty()) << "the page's alert showed a box";
 }
 
-TEST_F(HelpDialogs, WithoutAnAddressTheFirstPageStaysAndAnUnreachableOneShowsNoBox)
+// The program's own pages, from its resources: each closes through its button, and Esc closes
+// the dialog while the page has the focus.
+TEST_F(HelpDialogs, TheHelpPagesAreTheProgramsOwnAndClose)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const std::wstring unreachable = L"http://127.0.0.1:" + std::to_wstring(closed.serverPort()) + L"/help";
-    closed.close();
-
-    for (const std::wstring& url : {std::wstring(), unreachable}) {
+    struct Case {
+        const wchar_t* path;
+        const char* heading;
+        const char* picture;
+        bool byEscape;
+    };
+    for (const Case& page :
+        {Case {kHelpIndexPath, "Tarnwick Webcam Help", "help_dialog_index_page.png", false},
+            Case {kWhitePaperSetupHelpPath, "How to run White Paper Setup",
+                "help_dialog_white_paper_page.png", false},
+            Case {kHelpIndexPath, "Tarnwick Webcam Help", nullptr, true}}) {
+        SCOPED_TRACE(page.heading);
         ObservedHelp help;
-        help.m_url = url.c_str();
+        help.m_url = CString(kHelpSite) + page.path;
+        QString shown;
+        Script script;
+        script
+            .WaitFor(
+                [&] { return help.Shown().startsWith("tarnwick:") && help.Shows(page.heading); }, "the page")
+            .WaitFor(After(300), "the page drawn")
+            .Then([&] {
+                shown = help.Shown();
+                if (page.picture != nullptr) {
+                    EXPECT_TRUE(WritePng(help, Picture(page.picture)));
+                }
+                if (page.byEscape) {
+                    help.View()->setFocus();
+                    PressKey(help, Qt::Key_Escape);
+                } else {
+                    help.Click("ButtonCancel");
+                }
+            })
+            .WaitFor([] { return ActiveDialog() == nullptr; }, "the dialog closed");
+        EXPECT_EQ(Run(help, script), IDCANCEL);
+        EXPECT_EQ(shown.toStdWString(), std::wstring(kHelpSite) + page.path);
+    }
+}
+
+// Resource 144 shows until the page has loaded; an address that refuses shows one line in its
+// place and no box; with no address the first page stays.
+TEST_F(HelpDialogs, TheFirstPageStaysUntilTheNextHasLoadedOrFailed)
+{
+    constexpr const char* kWait = "Please wait while the Software loads";
+    {
+        PageServer slowServer(true);
+        ObservedHelp help;
+        help.m_url = slowServer.Url();
+        bool waited = false;
+        Script script;
+        script.WaitFor([&] { return help.Shows(kWait); }, "the first page")
+            .WaitFor(After(600), "the first page drawn")
+            .Then([&] {
+                waited = help.Shows(kWait) && !help.Shown().startsWith("http:");
+                EXPECT_TRUE(WritePng(help, Picture("help_dialog_loading.png")));
+                slowServer.Release();
+            })
+            .WaitFor([&] { return help.Shows("served by the test"); }, "the served page")
+            .Then([&] { help.EndDialog(IDCANCEL); });
+        Run(help, script);
+        EXPECT_TRUE(waited) << "the first page was gone before the next one had loaded";
+    }
+
+    const CString refusing = RefusingUrl();
+    for (const CString& url : {CString(), refusing}) {
+        ObservedHelp help;
+        help.m_url = url;
         std::vector<QWidget*> others {nullptr};
         Script script;
-        script.WaitFor([&] { return !help.loads.empty() && (url.empty() || !help.loads.back().ok); }, "the loads")
-            .WaitFor(After(300), "anything the browser might show")
-            .WaitFor([&] { help.ReadPage(); return !help.bodyText.isEmpty() || !url.empty(); }, "the page's text")
+        const QString expected = url.IsEmpty()
+            ? QString(kWait)
+            : QStringLiteral("The page %1 could not be loaded.").arg(QString::fromStdWString(url.Str()));
+        script.WaitFor([&] { return help.Shows(expected); }, "the page's text")
+            .WaitFor(After(500), "anything the browser might show")
             .Then([&] {
+                help.ReadPage();
                 others = OtherWindows(help);
+                if (!url.IsEmpty()) {
+                    EXPECT_TRUE(WritePng(help, Picture("help_dialog_unreachable.png")));
+                }
                 help.EndDialog(IDCANCEL);
             });
         Run(help, script);
-        ASSERT_FALSE(help.loads.empty());
-        if (url.empty()) {
-            EXPECT_EQ(help.loads.size(), 1u) << "navigated somewhere";
-            EXPECT_TRUE(help.loads.front().ok);
-            EXPECT_EQ(help.bodyText.trimmed().toStdString(), "Please wait while the Software loads");
-        } else {
-            EXPECT_FALSE(help.loads.back().ok);
-        }
+        EXPECT_EQ(help.bodyText.trimmed(), expected);
         EXPECT_TRUE(others.empty());
     }
 }
@@ -210,7 +307,7 @@ TEST_F(HelpDialogs, TheAboutBoxShowsItsTemplateAndClosesWithOk)
     Script script;
     script.Then([&] {
         differences = CompareWithTemplate(about);
-        EXPECT_TRUE(WritePng(about, "pictures/about_box.png"));
+        EXPECT_TRUE(WritePng(about, Picture("about_box.png")));
         Click(about, IDOK);
     });
     EXPECT_EQ(Run(about, script), IDOK);
