@@ -5,6 +5,7 @@
 #include "platform/capture/TestCameraPicture.h"
 #include "platform/com/Text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <new>
@@ -126,14 +127,26 @@ HRESULT TestCamera::QuerySupportedSet(REFGUID set, DWORD id, DWORD* support)
 
 PropertyLevels TestCamera::Levels() const
 {
+    // A webcam's defaults give it a well-exposed picture: each value is placed on its way from
+    // the minimum (0) through the default (0.5) to the maximum (1).
+    auto level = [](const PropertyRange& range, LONG value) {
+        const double minimum = range.minimum, maximum = range.maximum, byDefault = range.defaultValue;
+        if (value <= byDefault)
+            return byDefault > minimum ? 0.5 * (value - minimum) / (byDefault - minimum) : 0.5;
+        return maximum > byDefault ? 0.5 + 0.5 * (value - byDefault) / (maximum - byDefault) : 0.5;
+    };
     PropertyLevels levels;
     std::lock_guard lock(m_valuesMutex);
     for (size_t i = 0; i < kCameraPropertyCount; ++i) {
         const auto& range = m_description.properties[i];
         levels[i] = 0.5;
         if (range && range->maximum > range->minimum && m_flags[i] == kPropertyFlagManual)
-            levels[i] = static_cast<double>(m_values[i] - range->minimum) / (range->maximum - range->minimum);
+            levels[i] = std::clamp(level(*range, m_values[i]), 0.0, 1.0);
     }
+    // Automatic exposure sets the gain as well, as a webcam's does.
+    const size_t exposure = static_cast<size_t>(CameraProperty::Exposure);
+    if (m_description.properties[exposure] && m_flags[exposure] == kPropertyFlagAuto)
+        levels[static_cast<size_t>(CameraProperty::Gain)] = 0.5;
     return levels;
 }
 
