@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <pthread.h>
 
 namespace platform {
@@ -184,7 +186,15 @@ void TestCamera::Produce(CaptureFormat format)
 {
     const TestCameraPicture picture(m_description.scene, format.width, format.height);
     TestCameraEncoder encoder(format);
-    std::vector<uint8_t> frame(static_cast<size_t>(format.width) * static_cast<size_t>(format.height) * 3);
+    std::vector<uint8_t> picturePixels(
+        static_cast<size_t>(format.width) * static_cast<size_t>(format.height) * 3);
+    // The scene stands still, so each frame is the one made for the current property values:
+    // it is rendered and encoded again only when a value changes, and otherwise copied. Room
+    // for the widest subtype (RGB32) and a JPEG that compresses badly.
+    std::vector<uint8_t> encoded(
+        static_cast<size_t>(format.width) * static_cast<size_t>(format.height) * 4 + 65536);
+    size_t encodedSize = 0;
+    std::optional<PropertyLevels> encodedLevels;
     const auto interval = std::chrono::microseconds(
         (format.averageTimePerFrame > 0 ? format.averageTimePerFrame : kDefaultInterval) / 10);
     auto next = std::chrono::steady_clock::now();
@@ -196,9 +206,19 @@ void TestCamera::Produce(CaptureFormat format)
         }
         next += interval;
         const REFERENCE_TIME captured = Now();
-        picture.Render(Levels(), frame.data());
+        const PropertyLevels levels = Levels();
+        if (encodedLevels != levels) {
+            picture.Render(levels, picturePixels.data());
+            encodedSize = encoder.Encode(picturePixels.data(), encoded.data(), encoded.size());
+            encodedLevels = levels;
+        }
         Pin().DeliverFrame(
-            [&](BYTE* buffer, size_t capacity) { return encoder.Encode(frame.data(), buffer, capacity); },
+            [&](BYTE* buffer, size_t capacity) {
+                if (encodedSize == 0 || encodedSize > capacity)
+                    return size_t {0};
+                std::memcpy(buffer, encoded.data(), encodedSize);
+                return encodedSize;
+            },
             captured);
         // A frame that took longer than its interval is not made up for.
         next = std::max(next, std::chrono::steady_clock::now());
