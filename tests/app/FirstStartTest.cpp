@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 
@@ -77,6 +78,17 @@ PictureStats Examine(const uint8_t* frame, uint32_t width, uint32_t height)
     return stats;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+bool OneColour(const uint8_t* frame, uint32_t width, uint32_t height)
+{
+    const size_t bytes = size_t(width) * height * 3;
+    for (size_t i = 3; i < bytes; ++i)
+        if (frame[i] != frame[i % 3])
+            return false;
+    return true;
+}
+#endif
+
 void WritePng(const uint8_t* frame, uint32_t width, uint32_t height, const std::string& name)
 {
     QImage image(int(width), int(height), QImage::Format_RGB888);
@@ -123,6 +135,12 @@ public:
     {
         m_after = std::max(
             m_after, m_reader.ReadNewest(m_after, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+                // Slowed down this much, the camera can miss the kit's deadline, and the kit fills
+                // in its idle picture, one colour throughout.
+                if (OneColour(frame, w, h))
+                    return;
+#endif
                 SCOPED_TRACE(when + ", frame " + std::to_string(m_judged));
                 judge(frame, w, h);
                 if (++m_judged == count)
@@ -176,14 +194,39 @@ bool WebcamAttached()
     return false;
 }
 
-pid_t Spawn(std::vector<std::string> arguments)
+// Runs a program with this process's environment, with the variables of `overrides`
+// ("NAME=value") in place of those of the same names.
+pid_t Spawn(std::vector<std::string> arguments, const std::vector<std::string>& overrides = {})
 {
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables = overrides;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view text(*variable);
+        const bool overridden = std::any_of(overrides.begin(), overrides.end(), [&](const std::string& o) {
+            return text.substr(0, text.find('=') + 1) == o.substr(0, o.find('=') + 1);
+        });
+        if (!overridden)
+            variables.emplace_back(text);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
+}
+
+// The install step against this build. Its registration tool loads and unloads every server,
+// and the sanitizers cannot read the stacks of what a library keeps for the life of the
+// process, nor apply their suppressions to it, once the library is gone: the step runs
+// without the leak check and the suppressions, which are for the tests' own processes.
+pid_t RunInstallStep(const std::filesystem::path& script)
+{
+    return Spawn({"/bin/bash", script.string(), TW_BUILD_DIR},
+        {"ASAN_OPTIONS=detect_leaks=0", "LSAN_OPTIONS=", "TSAN_OPTIONS="});
 }
 
 // The program as ./run.sh leaves it: the install step of a copy of the scripts and assets
@@ -201,7 +244,7 @@ protected:
             copy / "scripts/install-user.sh");
         std::filesystem::copy(std::filesystem::path(TW_SOURCE_DIR) / "assets", copy / "assets",
             std::filesystem::copy_options::recursive);
-        const pid_t install = Spawn({"/bin/bash", (copy / "scripts/install-user.sh").string(), TW_BUILD_DIR});
+        const pid_t install = RunInstallStep(copy / "scripts/install-user.sh");
         ASSERT_GT(install, 0);
         int status = 0;
         waitpid(install, &status, 0);
@@ -249,8 +292,7 @@ TEST_F(FirstStartTest, TheInstallStepLeavesAUsersSettingsAlone)
 {
     const auto file = Home() / "Documents/Tarnwick/TarnwickXML/WebcamDefaultSettings.txt";
     std::ofstream(file) << "iGain 77;\r\n";
-    const pid_t again
-        = Spawn({"/bin/bash", (Root() / "checkout/scripts/install-user.sh").string(), TW_BUILD_DIR});
+    const pid_t again = RunInstallStep(Root() / "checkout/scripts/install-user.sh");
     int status = 0;
     waitpid(again, &status, 0);
     std::string line;
