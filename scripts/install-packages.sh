@@ -29,7 +29,6 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null 2>&1; then
@@ -39,5 +38,18 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+# One line per step here; the package manager's own output goes to a log of its own.
+log=$(mktemp "${TMPDIR:-/tmp}/tarnwick-packages.XXXXXX.log")
+step() {
+  local what=$1
+  shift
+  echo "$what"
+  if ! "$@" >>"$log" 2>&1 </dev/null; then
+    echo "$what: failed; the package manager's output is in $log" >&2
+    exit 1
+  fi
+}
+step "Updating the package lists" "${sudo[@]}" apt-get update
+step "Installing ${#missing[@]} packages: ${missing[*]}" \
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+echo "Packages installed (the package manager's output is in $log)."

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs for the current user what an installer would: registers the in-process servers
-# into the platform state directory and creates the folders and the default background
-# picture below the Documents folder. Usage: scripts/install-user.sh BUILD_DIR
+# into the platform state directory and creates the folders, the default background picture
+# and the first start's settings file below the Documents folder.
+# Usage: scripts/install-user.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: install-user.sh BUILD_DIR}" && pwd)
@@ -44,6 +45,13 @@ fi
 
 mkdir -p "$documents/Tarnwick/TarnwickXML" "$documents/Tarnwick/StartupFilesWebcam"
 cp -n "$root/assets/defaultBackground.jpg" "$documents/Tarnwick/StartupFilesWebcam/defaultBackground.jpg"
+# The first start's settings: automatic exposure and white balance, the green screen keyed over
+# the default background. A file already there is the user's and stays as it is.
+defaults="$documents/Tarnwick/TarnwickXML/WebcamDefaultSettings.txt"
+if [ ! -e "$defaults" ] && [ ! -L "$defaults" ]; then
+  cp "$root/assets/WebcamDefaultSettings.txt" "$defaults"
+  echo "Default settings: $defaults"
+fi
 
 echo "Registered into $state:"
 printf '  %s\n' "${servers[@]}"

@@ -3,20 +3,26 @@
 // program can read from "Virtual Camera" (target: under 2 seconds), and the program's CPU use
 // while the virtual camera runs at 1280 x 720 with nothing else to do, beside a frame copy of
 // that size. The keying filter's own cost per frame is filter_pipeline_bench's ProcessFrame.
+// The demo camera's own cost shows beside a camera that only replays a recording.
 #include "app/CSettings.h"
 #include "bench/FrameCopy.h"
+#include "bench/app/RecordedCamera.h"
 #include "kit/FrameChannelReader.h"
 #include "kit/KitClasses.h"
 #include "kit/KitDevices.h"
 #include "platform/capture/TestCameraRegistration.h"
+#include "platform/com/Registry.h"
 #include "platform/com/ServerRegistration.h"
+#include "platform/com/Text.h"
+#include "platform/dshow/graph/FilterRegistry.h"
 #include "tests/support/IsolatedEnvironment.h"
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -28,8 +34,31 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A fresh home and state directory (and so fresh channel names) with everything installed.
-bool Install()
+// The replaying camera, installed from a description as a test camera is.
+bool InstallRecordedCamera(const std::filesystem::path& description)
+{
+    platform::RegisteredFilter entry;
+    entry.instance = platform::FromUtf8(description.string());
+    entry.clsid = CLSID_RecordedCamera;
+    entry.friendlyName = kRecordedCameraName;
+    entry.data.merit = MERIT_DO_NOT_USE;
+    if (FAILED(platform::FilterRegistry::Write(CLSID_VideoInputDeviceCategory, entry)))
+        return false;
+    HKEY key = nullptr;
+    const std::wstring path
+        = platform::FilterRegistry::InstanceKeyPath(CLSID_VideoInputDeviceCategory, entry.instance);
+    if (RegCreateKeyW(HKEY_CLASSES_ROOT, path.c_str(), &key) != ERROR_SUCCESS)
+        return false;
+    const LONG result = RegSetValueExW(key, L"DescriptionFile", 0, REG_SZ,
+        reinterpret_cast<const BYTE*>(entry.instance.c_str()),
+        static_cast<DWORD>((entry.instance.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
+// A fresh home and state directory (and so fresh channel names) with everything installed; the
+// program starts with the demo camera, or the replaying camera, at that size.
+bool Install(const wchar_t* resolution = L"  1280W,  720H", bool recorded = false)
 {
     const auto root = testsupport::MakeTemporaryDirectory();
     setenv("HOME", (root / "home").c_str(), 1);
@@ -45,19 +74,22 @@ bool Install()
     std::string error;
     if (platform::InstallTestCamera(root / "demo-camera.txt", error) != S_OK)
         return false;
+    if (recorded) {
+        if (platform::RegisterServerLibrary(TW_RECORDED_CAMERA_SERVER, false) != S_OK
+            || !InstallRecordedCamera(root / "demo-camera.txt"))
+            return false;
+    }
     const auto documents = root / "home/Documents/Tarnwick";
     std::filesystem::create_directories(documents / "TarnwickXML");
     std::filesystem::create_directories(documents / "StartupFilesWebcam");
     std::filesystem::copy_file(TW_DEFAULT_BACKGROUND, documents / "StartupFilesWebcam/defaultBackground.jpg");
+    // The settings an installation starts with.
+    std::filesystem::copy_file(TW_DEFAULT_SETTINGS, documents / "TarnwickXML/WebcamDefaultSettings.txt");
     CSettings settings;
     settings.sSettingsName = CSettings::kDefaultSettingsName;
     settings.Load();
-    settings.sWebcamName = L"Tarnwick Demo Camera";
-    settings.sWebcamResolution = L"  1280W,  720H";
-    settings.bUseGreenScreenEffect = 1;
-    settings.iRemoveGreen = 40;
-    settings.iRestoreWhite = 50;
-    settings.iBackgroundZoom = settings.iBackgroundUpDown = settings.iBackgroundRightLeft = 100;
+    settings.sWebcamName = recorded ? kRecordedCameraName : L"Tarnwick Demo Camera";
+    settings.sWebcamResolution = resolution;
     settings.Save();
     return true;
 }
@@ -179,6 +211,54 @@ void BM_IdleWhileStreaming1280x720(benchmark::State& state)
     state.counters["cpu_ms_per_frame"] = frames > 0 ? 1000.0 * cpu / double(frames) : 0.0;
 }
 BENCHMARK(BM_IdleWhileStreaming1280x720)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The program's CPU per frame at 1920 x 1080 MJPG, fed by the demo camera and by a camera
+// that only replays a recorded frame (the same formats and scene): what the demo camera adds.
+struct CpuPerFrame {
+    double milliseconds = 0;
+    double framesPerSecond = 0;
+};
+
+std::optional<CpuPerFrame> MeasureAt1080p(bool recorded)
+{
+    if (!Install(L"  1920W,  1080H", recorded))
+        return std::nullopt;
+    kit::FrameChannelReader reader(kit::DeviceChannelName(kVirtualCameraName));
+    Program program;
+    if (WaitForCameraFrame(reader, 0, 1920, std::chrono::seconds(20)) == 0)
+        return std::nullopt;
+    // Past the start-up's own work.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const uint64_t from = NewestSequence(reader);
+    const double cpuBefore = program.CpuSeconds();
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = program.CpuSeconds() - cpuBefore;
+    const uint64_t frames = NewestSequence(reader) - from;
+    if (frames == 0)
+        return std::nullopt;
+    return CpuPerFrame {1000.0 * cpu / double(frames), double(frames) / seconds};
+}
+
+void BM_DemoCameraBesideARecordingAt1080pMjpg(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto demo = MeasureAt1080p(false);
+        const auto recorded = MeasureAt1080p(true);
+        if (!demo || !recorded) {
+            state.SkipWithError("no 1920-pixel frames from \"Virtual Camera\"");
+            return;
+        }
+        state.counters["demo_cpu_ms_per_frame"] = demo->milliseconds;
+        state.counters["recorded_cpu_ms_per_frame"] = recorded->milliseconds;
+        state.counters["demo_frames_per_second"] = demo->framesPerSecond;
+        state.counters["recorded_frames_per_second"] = recorded->framesPerSecond;
+        // Target: at most 1.5.
+        state.counters["ratio"] = demo->milliseconds / recorded->milliseconds;
+    }
+}
+BENCHMARK(BM_DemoCameraBesideARecordingAt1080pMjpg)->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_FrameCopy)->Args({1280, 720})->Unit(benchmark::kMicrosecond);
 

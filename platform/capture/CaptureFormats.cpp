@@ -2,6 +2,7 @@
 
 #include "platform/convert/FormatConverters.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -169,6 +170,34 @@ CaptureError SetCaptureFormat(V4l2Device& device, const CaptureFormat& format, A
     if (error == EBUSY || error == ENODEV)
         return CaptureErrorFromErrno(error);
     return CaptureError::None;
+}
+
+void OrderFastestFirstPerSize(std::vector<CaptureFormat>& formats)
+{
+    // An unknown interval counts as the slowest.
+    auto interval = [](const CaptureFormat& format) {
+        return format.averageTimePerFrame > 0 ? format.averageTimePerFrame
+                                              : std::numeric_limits<int64_t>::max();
+    };
+    std::vector<bool> placed(formats.size(), false);
+    for (size_t first = 0; first < formats.size(); ++first) {
+        if (placed[first])
+            continue;
+        std::vector<size_t> places;
+        for (size_t i = first; i < formats.size(); ++i) {
+            if (formats[i].width == formats[first].width && formats[i].height == formats[first].height) {
+                places.push_back(i);
+                placed[i] = true;
+            }
+        }
+        std::vector<CaptureFormat> sameSize;
+        for (size_t i : places)
+            sameSize.push_back(formats[i]);
+        std::stable_sort(sameSize.begin(), sameSize.end(),
+            [&](const CaptureFormat& a, const CaptureFormat& b) { return interval(a) < interval(b); });
+        for (size_t k = 0; k < places.size(); ++k)
+            formats[places[k]] = sameSize[k];
+    }
 }
 
 } // namespace platform

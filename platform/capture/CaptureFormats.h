@@ -29,6 +29,12 @@ struct CaptureFormat {
 // intervals contributes its two ends, smallest first.
 std::vector<CaptureFormat> EnumerateCaptureFormats(V4l2Device& device);
 
+// Puts the formats of each frame size in order of their frame rate, fastest first, as a
+// driver that offers its best format first would; formats of equal rate (unknown rates
+// last) keep their order, and each size keeps the places its formats held, so the sizes are
+// listed as before. Whoever takes the first format of a size so gets its fastest.
+void OrderFastestFirstPerSize(std::vector<CaptureFormat>& formats);
+
 // The format the driver settled on.
 struct ActiveFormat {
     uint32_t pixelFormat = 0;

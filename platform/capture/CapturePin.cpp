@@ -25,6 +25,7 @@ void CapturePin::SetFormats(std::vector<CaptureFormat> formats)
 {
     CAutoLock lock(m_lock);
     m_formats = std::move(formats);
+    OrderFastestFirstPerSize(m_formats);
     m_chosen = -1;
 }
 

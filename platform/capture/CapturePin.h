@@ -30,7 +30,8 @@ public:
     // filter owns the pin and outlives it, producer likewise.
     CapturePin(CBaseFilter* filter, CCritSec* lock, CaptureProducer& producer, HRESULT* hr);
 
-    // The pin's formats, in the device's order. [control thread, before any connection]
+    // The pin's formats, in the device's order but with each size's fastest first
+    // (OrderFastestFirstPerSize). [control thread, before any connection]
     void SetFormats(std::vector<CaptureFormat> formats);
 
     // IUnknown through the pin; IAMStreamConfig beside IPin. [any thread]

@@ -5,9 +5,12 @@
 #include "platform/capture/TestCameraPicture.h"
 #include "platform/com/Text.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <pthread.h>
 
 namespace platform {
@@ -126,14 +129,26 @@ HRESULT TestCamera::QuerySupportedSet(REFGUID set, DWORD id, DWORD* support)
 
 PropertyLevels TestCamera::Levels() const
 {
+    // A webcam's defaults give it a well-exposed picture: each value is placed on its way from
+    // the minimum (0) through the default (0.5) to the maximum (1).
+    auto level = [](const PropertyRange& range, LONG value) {
+        const double minimum = range.minimum, maximum = range.maximum, byDefault = range.defaultValue;
+        if (value <= byDefault)
+            return byDefault > minimum ? 0.5 * (value - minimum) / (byDefault - minimum) : 0.5;
+        return maximum > byDefault ? 0.5 + 0.5 * (value - byDefault) / (maximum - byDefault) : 0.5;
+    };
     PropertyLevels levels;
     std::lock_guard lock(m_valuesMutex);
     for (size_t i = 0; i < kCameraPropertyCount; ++i) {
         const auto& range = m_description.properties[i];
         levels[i] = 0.5;
         if (range && range->maximum > range->minimum && m_flags[i] == kPropertyFlagManual)
-            levels[i] = static_cast<double>(m_values[i] - range->minimum) / (range->maximum - range->minimum);
+            levels[i] = std::clamp(level(*range, m_values[i]), 0.0, 1.0);
     }
+    // Automatic exposure sets the gain as well, as a webcam's does.
+    const size_t exposure = static_cast<size_t>(CameraProperty::Exposure);
+    if (m_description.properties[exposure] && m_flags[exposure] == kPropertyFlagAuto)
+        levels[static_cast<size_t>(CameraProperty::Gain)] = 0.5;
     return levels;
 }
 
@@ -171,7 +186,15 @@ void TestCamera::Produce(CaptureFormat format)
 {
     const TestCameraPicture picture(m_description.scene, format.width, format.height);
     TestCameraEncoder encoder(format);
-    std::vector<uint8_t> frame(static_cast<size_t>(format.width) * static_cast<size_t>(format.height) * 3);
+    std::vector<uint8_t> picturePixels(
+        static_cast<size_t>(format.width) * static_cast<size_t>(format.height) * 3);
+    // The scene stands still, so each frame is the one made for the current property values:
+    // it is rendered and encoded again only when a value changes, and otherwise copied. Room
+    // for the widest subtype (RGB32) and a JPEG that compresses badly.
+    std::vector<uint8_t> encoded(
+        static_cast<size_t>(format.width) * static_cast<size_t>(format.height) * 4 + 65536);
+    size_t encodedSize = 0;
+    std::optional<PropertyLevels> encodedLevels;
     const auto interval = std::chrono::microseconds(
         (format.averageTimePerFrame > 0 ? format.averageTimePerFrame : kDefaultInterval) / 10);
     auto next = std::chrono::steady_clock::now();
@@ -183,9 +206,19 @@ void TestCamera::Produce(CaptureFormat format)
         }
         next += interval;
         const REFERENCE_TIME captured = Now();
-        picture.Render(Levels(), frame.data());
+        const PropertyLevels levels = Levels();
+        if (encodedLevels != levels) {
+            picture.Render(levels, picturePixels.data());
+            encodedSize = encoder.Encode(picturePixels.data(), encoded.data(), encoded.size());
+            encodedLevels = levels;
+        }
         Pin().DeliverFrame(
-            [&](BYTE* buffer, size_t capacity) { return encoder.Encode(frame.data(), buffer, capacity); },
+            [&](BYTE* buffer, size_t capacity) {
+                if (encodedSize == 0 || encodedSize > capacity)
+                    return size_t {0};
+                std::memcpy(buffer, encoded.data(), encodedSize);
+                return encodedSize;
+            },
             captured);
         // A frame that took longer than its interval is not made up for.
         next = std::max(next, std::chrono::steady_clock::now());

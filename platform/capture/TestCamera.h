@@ -2,7 +2,8 @@
 // The test camera (CLSID_TestCamera): a software video-input device made from a description
 // file (TestCameraDescription.h). It offers the file's formats, camera properties and property
 // sets, makes frames of its scene that follow the property values (TestCameraPicture.h) in
-// the chosen subtype and size, and appends every value and flag set on it to a log beside
+// the chosen subtype and size (each frame drawn and encoded once per set of values, then
+// copied out), and appends every value and flag set on it to a log beside
 // the description ("<description>.log", one "<property> <value> auto|manual" line per set),
 // so tests can see what an application did to the camera.
 #include "platform/capture/CaptureSourceFilter.h"

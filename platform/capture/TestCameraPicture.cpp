@@ -46,10 +46,19 @@ Colour GreenScreen(double u, double v)
     return {70 * falloff, 185 * falloff, 45 * falloff};
 }
 
-// Two stops of exposure and one of gain either way of neutral.
+// Stops of light either way of neutral over a property's range.
 double Stops(double level, double range)
 {
     return std::exp2((level - 0.5) * 2.0 * range);
+}
+
+// Light past the knee is rolled off towards white, as a webcam's tone curve does.
+constexpr float kKnee = 224.0f;
+constexpr float kHeadroom = 255.0f - kKnee;
+
+float RolledOff(float value)
+{
+    return kKnee + kHeadroom * (1.0f - std::exp(-(value - kKnee) / kHeadroom));
 }
 
 } // namespace
@@ -76,27 +85,38 @@ TestCameraPicture::TestCameraPicture(TestCameraScene scene, int width, int heigh
 void TestCameraPicture::Render(const PropertyLevels& levels, uint8_t* bgr) const
 {
     auto level = [&](CameraProperty property) { return levels[static_cast<size_t>(property)]; };
-    // Every step is linear until the final clamp, so one matrix and one offset make a frame.
     const double light
-        = Stops(level(CameraProperty::Exposure), 2.0) * Stops(level(CameraProperty::Gain), 1.0);
+        = Stops(level(CameraProperty::Exposure), 1.5) * Stops(level(CameraProperty::Gain), 0.5);
     const double tilt = (level(CameraProperty::WhiteBalance) - 0.5) * 0.6;
-    const double gainOf[3] = {light * (1.0 - tilt), light, light * (1.0 + tilt)}; // blue, green, red
+    const float gainOf[3] = {static_cast<float>(light * (1.0 - tilt)), static_cast<float>(light),
+        static_cast<float>(light * (1.0 + tilt))}; // blue, green, red
     const double saturation = 2.0 * level(CameraProperty::Saturation);
     const double contrast = Stops(level(CameraProperty::Contrast), 1.0);
     const double offset = 128.0 * (1.0 - contrast) + (level(CameraProperty::Brightness) - 0.5) * 128.0;
     const double grey[3] = {0.114, 0.587, 0.299};
+    // Saturation, contrast and brightness are linear after the tone curve: one matrix and one
+    // offset.
     float matrix[3][3];
     for (int out = 0; out < 3; ++out)
         for (int in = 0; in < 3; ++in)
             matrix[out][in] = static_cast<float>(
-                contrast * ((out == in ? saturation : 0.0) + (1.0 - saturation) * grey[in]) * gainOf[in]);
+                contrast * ((out == in ? saturation : 0.0) + (1.0 - saturation) * grey[in]));
     const float add = static_cast<float>(offset) + 0.5f;
     const size_t pixels = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
     const uint8_t* from = m_scene.data();
     for (size_t i = 0; i < pixels; ++i, from += 3, bgr += 3) {
-        const float b = from[0], g = from[1], r = from[2];
+        float lit[3] = {from[0] * gainOf[0], from[1] * gainOf[1], from[2] * gainOf[2]};
+        // The curve acts on the brightest channel and scales the others alike, so an
+        // overexposed colour keeps its hue on its way to white.
+        const float brightest = std::max({lit[0], lit[1], lit[2]});
+        if (brightest > kKnee) {
+            const float scale = RolledOff(brightest) / brightest;
+            for (float& channel : lit)
+                channel *= scale;
+        }
         for (int out = 0; out < 3; ++out) {
-            const float value = matrix[out][0] * b + matrix[out][1] * g + matrix[out][2] * r + add;
+            const float value
+                = matrix[out][0] * lit[0] + matrix[out][1] * lit[1] + matrix[out][2] * lit[2] + add;
             bgr[out] = static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
         }
     }

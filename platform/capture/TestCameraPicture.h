@@ -1,9 +1,12 @@
 #pragma once
 // What the test camera sees: its scene (a green screen with a person, or a sheet of white
 // paper on a desk) rendered once per size, and each frame made from it the way the camera's
-// properties would change a real picture. Exposure and gain scale the light, brightness
-// offsets it, contrast stretches it about the middle grey, white balance tilts red against
-// blue, saturation scales the colour about the grey of each pixel. The paper is lit unevenly
+// properties would change a real picture. Exposure (one and a half stops either way) and gain
+// (half a stop) scale the light, and a tone curve rolls the brightest channel off towards
+// white while keeping each colour's hue, so the green screen stays green at any exposure;
+// brightness offsets the result, contrast stretches it about the middle grey, white balance
+// tilts red against blue, saturation scales the colour about the grey of each pixel. At every
+// property's device default the picture is well exposed. The paper is lit unevenly
 // and slightly blue, so its brightness histogram is widest at one exposure and its red
 // passes its blue at one white balance: the automatic setup has a real optimum to find.
 #include "platform/capture/TestCameraDescription.h"
@@ -14,8 +17,8 @@
 
 namespace platform {
 
-// Each property's position in its range, 0 to 1; 0.5 (neutral) for a property that is
-// absent, has an empty range or is in its automatic mode.
+// Each property's level: 0 at its minimum, 0.5 (neutral) at its device default, 1 at its
+// maximum; 0.5 for a property that is absent, has an empty range or is in its automatic mode.
 using PropertyLevels = std::array<double, kCameraPropertyCount>;
 
 class TestCameraPicture {

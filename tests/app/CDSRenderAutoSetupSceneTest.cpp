@@ -44,19 +44,19 @@ TEST_F(AutoSetupSceneTest, TheSetupFindsTheWhitePaperScenesOptimum)
 
     m_render->AutoSetup(m_settings.get());
     const CSettings& s = *m_settings;
-    // The steps at which the paper's brightness spreads widest (its exposure peak lies at 70
-    // per cent, the value the setup also falls back to) and the first white balance at which
+    // The steps at which the paper's brightness spreads widest (its exposure peak lies at 30
+    // per cent, apart from the 70 the setup falls back to) and the first white balance at which
     // its red passes its blue by more than 5.
-    EXPECT_EQ(s.iGain, 70);
-    EXPECT_EQ(s.iBrightness, 25);
-    EXPECT_EQ(s.iContrast, 55);
+    EXPECT_EQ(s.iGain, 30);
+    EXPECT_EQ(s.iBrightness, 30);
+    EXPECT_EQ(s.iContrast, 50);
     EXPECT_EQ(s.iWhiteBalance, 60);
     EXPECT_TRUE(s.bUseGreenScreenEffect) << "keying restored";
     CSettings saved;
     saved.sSettingsName = s.sSettingsName;
     ASSERT_TRUE(saved.Load());
     EXPECT_EQ(std::make_tuple(saved.iGain, saved.iBrightness, saved.iContrast, saved.iWhiteBalance),
-        std::make_tuple(70, 25, 55, 60));
+        std::make_tuple(30, 30, 50, 60));
     m_render->Close();
 }
 

@@ -78,6 +78,43 @@ TEST(CaptureFormats, EveryOfferInDeviceOrderWithItsBitRate)
     EXPECT_EQ(formats[1].intervalDenominator, 30000u);
 }
 
+TEST(CaptureFormats, EachSizeListsItsFastestFirstInItsOwnPlaces)
+{
+    auto format = [](char subtype, int32_t width, int64_t interval) {
+        CaptureFormat f;
+        f.compression = static_cast<uint32_t>(subtype);
+        f.width = width;
+        f.height = width / 2;
+        f.averageTimePerFrame = interval;
+        return f;
+    };
+    auto listed = [](const std::vector<CaptureFormat>& formats) {
+        std::string text;
+        for (const CaptureFormat& f : formats)
+            text += std::string(1, static_cast<char>(f.compression)) + std::to_string(f.width) + "@"
+                + std::to_string(f.averageTimePerFrame) + " ";
+        return text;
+    };
+    struct Case {
+        std::vector<CaptureFormat> device;
+        std::string offered;
+    };
+    const Case cases[] = {
+        // A webcam's usual list: YUYV before MJPG, YUYV slow at the large size.
+        {{format('Y', 640, 333333), format('Y', 1280, 1000000), format('M', 640, 333333),
+             format('M', 1280, 333333)},
+            "Y640@333333 M1280@333333 M640@333333 Y1280@1000000 "},
+        // Equal rates keep the device's order; an unknown rate goes last.
+        {{format('A', 320, 0), format('B', 320, 666666), format('C', 320, 666666), format('D', 320, 333333)},
+            "D320@333333 B320@666666 C320@666666 A320@0 "},
+        {{}, ""},
+    };
+    for (Case c : cases) {
+        OrderFastestFirstPerSize(c.device);
+        EXPECT_EQ(listed(c.device), c.offered);
+    }
+}
+
 TEST(CaptureFormats, NonsenseFromTheDriverIsLeftOutOrMarkedUnknown)
 {
     FakeV4l2Device device;

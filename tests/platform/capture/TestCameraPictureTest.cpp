@@ -80,6 +80,26 @@ TEST(TestCameraPicture, EachPropertyActsOnTheFrame)
     EXPECT_EQ(Measure(scene, With(CameraProperty::Focus, 0.0)).entropy, neutral.entropy);
 }
 
+TEST(TestCameraPicture, TheGreenScreenStaysGreenAtEveryExposure)
+{
+    const TestCameraPicture picture(TestCameraScene::GreenScreen, kWidth, kHeight);
+    std::vector<uint8_t> bgr(kWidth * kHeight * 3);
+    for (int step = 0; step <= 10; ++step) {
+        for (double gain : {0.0, 0.5, 1.0}) {
+            SCOPED_TRACE(std::to_string(step) + " " + std::to_string(gain));
+            PropertyLevels levels = With(CameraProperty::Exposure, step / 10.0);
+            levels[static_cast<size_t>(CameraProperty::Gain)] = gain;
+            picture.Render(levels, bgr.data());
+            // The top-left corner shows only the screen: bright enough to be keyed, and green
+            // well above red and blue even where the light would pass white.
+            const uint8_t* screen = &bgr[(2 * kWidth + 2) * 3];
+            EXPECT_GT(screen[1], 40);
+            EXPECT_GT(screen[1], screen[0] + 20);
+            EXPECT_GT(screen[1], screen[2] + 20);
+        }
+    }
+}
+
 TEST(TestCameraPicture, WhitePaperSweepsHaveAnOptimumInside)
 {
     const TestCameraScene paper = TestCameraScene::WhitePaper;

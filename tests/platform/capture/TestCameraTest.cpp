@@ -77,15 +77,17 @@ TEST_F(TestCameraTest, OffersTheDescribedFormatsAndProperties)
 {
     m_camera = Load(Describe("name Cam\n"
                              "format YUY2 640 480 30\n"
+                             "format YUY2 3264 2448 2\n"
                              "format MJPG 3264 2448 15 0\n"
                              "property white-balance 2800 6500 10 4600 auto manual\n"));
     auto config = CapturePin(m_camera.Get()).As<IAMStreamConfig>();
     int count = 0, size = 0;
     ASSERT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(count, 3);
     EXPECT_EQ(size, 128);
     AM_MEDIA_TYPE* type = nullptr;
     VIDEO_STREAM_CONFIG_CAPS caps {};
+    // The size's fastest type comes first.
     ASSERT_EQ(config->GetStreamCaps(1, &type, reinterpret_cast<BYTE*>(&caps)), S_OK);
     EXPECT_TRUE(type->subtype == MEDIASUBTYPE_MJPG);
     EXPECT_EQ(VideoInfoOf(*type)->bmiHeader.biWidth, 3264);

@@ -125,6 +125,23 @@ TEST(V4l2CaptureSource, OffersEveryFormatSizeAndRateInTheDeviceOrder)
     EXPECT_EQ(config->GetStreamCaps(4, &past, reinterpret_cast<BYTE*>(&caps)), S_FALSE);
 }
 
+TEST(V4l2CaptureSource, OffersEachSizesFastestTypeFirst)
+{
+    // As USB 2 webcams list them: YUYV first, and at the large size only slowly.
+    auto device = std::make_unique<FakeV4l2Device>();
+    device->formats = {
+        MakeFormat(V4L2_PIX_FMT_YUYV, {Discrete(640, 480, {{1, 30}}), Discrete(1280, 720, {{1, 10}})}),
+        MakeFormat(V4L2_PIX_FMT_MJPEG, {Discrete(640, 480, {{1, 30}}), Discrete(1280, 720, {{1, 30}})}),
+    };
+    Webcam webcam = MakeFilter(std::move(device));
+    std::vector<std::pair<GUID, LONG>> offered;
+    for (const CMediaType& type : OfferedTypes(webcam.source->GetPin(0)))
+        offered.emplace_back(type.subtype, VideoInfoOf(type)->bmiHeader.biWidth);
+    EXPECT_EQ(offered,
+        (std::vector<std::pair<GUID, LONG>> {{MEDIASUBTYPE_YUY2, 640}, {MEDIASUBTYPE_MJPG, 1280},
+            {MEDIASUBTYPE_MJPG, 640}, {MEDIASUBTYPE_YUY2, 1280}}));
+}
+
 TEST(V4l2CaptureSource, SetFormatNarrowsTheOfferToTheChosenType)
 {
     Webcam webcam = MakeFilter();
