@@ -33,16 +33,16 @@ std::shared_ptr<FontSet> FontSet::Open(const std::string& family, bool bold, boo
     if (!named)
         return nullptr;
     std::shared_ptr<const FontList> emoji = FontList::For("emoji", false, false);
-    std::shared_ptr<FontSet> set(new FontSet(fonts, emoji, std::move(named), emPixels));
-    return set;
+    return std::shared_ptr<FontSet>(
+        new FontSet(std::move(fonts), std::move(emoji), std::move(library), std::move(named), emPixels));
 }
 
 FontSet::FontSet(std::shared_ptr<const FontList> fonts, std::shared_ptr<const FontList> emoji,
-    std::unique_ptr<FontFace> named, double emPixels)
+    std::shared_ptr<FreeTypeLibrary> library, std::unique_ptr<FontFace> named, double emPixels)
     : m_fonts(std::move(fonts))
     , m_emoji(std::move(emoji))
     , m_emPixels(emPixels)
-    , m_library(FreeTypeLibrary::Get())
+    , m_library(std::move(library))
 {
     m_files = m_fonts->Files();
     if (m_emoji->HasNamedFamily()) {

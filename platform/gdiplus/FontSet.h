@@ -43,7 +43,7 @@ public:
 
 private:
     FontSet(std::shared_ptr<const FontList> fonts, std::shared_ptr<const FontList> emoji,
-        std::unique_ptr<FontFace> named, double emPixels);
+        std::shared_ptr<FreeTypeLibrary> library, std::unique_ptr<FontFace> named, double emPixels);
 
     // The lists own the files' character sets.
     std::shared_ptr<const FontList> m_fonts;
