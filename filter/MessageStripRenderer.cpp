@@ -46,9 +46,10 @@ struct ShownText {
 };
 
 // A text is laid out only as far as the strip can show it, so a message of any length costs
-// about the same per rendering. A prefix reaching two ems past the strip (or past the frame,
-// which decides whether the text scrolls) draws every pixel the whole text draws: no glyph
-// reaches back by more than an em. A character the strip shows moves the pen by a column at
+// about the same per rendering. A left-to-right prefix reaching two ems past the strip (or past
+// the frame, which decides whether the text scrolls) draws every pixel the whole text draws:
+// no glyph reaches back by more than an em. A right-to-left run cut there shows the part laid
+// out, in its own order. A character the strip shows moves the pen by a column at
 // least (marks aside), so no more characters than the strip has columns are ever laid out.
 // Prefixes double in length, which keeps the measuring within twice the work of the shown part.
 ShownText MeasureShownText(const Gdiplus::Graphics& graphics, const wchar_t* text, const Gdiplus::Font& font,

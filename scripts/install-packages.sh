@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libgdk-pixbuf-2.0-dev libfreetype-dev libfontconfig-dev fonts-liberation2
+  libharfbuzz-dev libfribidi-dev fonts-noto-core fonts-noto-color-emoji
   libturbojpeg0-dev libxxhash-dev
 )
 test_packages=(
@@ -15,6 +16,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-private-dev
   locales
+  fonts-noto-cjk
   dbus-daemon
 )
 case "${1:-}" in

@@ -1,7 +1,7 @@
 #include "platform/gdiplus/Font.h"
 
 #include "platform/com/Text.h"
-#include "platform/gdiplus/FontFace.h"
+#include "platform/gdiplus/FontSet.h"
 #include "platform/gdiplus/LibraryState.h"
 
 namespace Gdiplus {
@@ -24,7 +24,7 @@ Font::Font(const FontFamily* family, REAL emSize, INT style, Unit unit)
         m_lastStatus = FontFamilyNotFound;
         return;
     }
-    m_face = detail::FontFace::Open(platform::ToUtf8(family->Name()), (style & FontStyleBold) != 0,
+    m_face = detail::FontSet::Open(platform::ToUtf8(family->Name()), (style & FontStyleBold) != 0,
         (style & FontStyleItalic) != 0, emSize);
     if (!m_face)
         m_lastStatus = FontStyleNotFound;

@@ -1,5 +1,6 @@
 #pragma once
-// A font of a family at an em size in pixels, regular or bold, rasterised by FreeType.
+// A font of a family at an em size in pixels, regular or bold, rasterised by FreeType, with
+// the fonts fontconfig picks for the characters the family lacks.
 #include "platform/gdiplus/FontFamily.h"
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/gdiplus/Status.h"
@@ -9,7 +10,7 @@
 namespace Gdiplus {
 
 namespace detail {
-class FontFace;
+class FontSet;
 }
 
 class Font {
@@ -32,7 +33,7 @@ public:
 private:
     friend class Graphics;
 
-    std::shared_ptr<detail::FontFace> m_face;
+    std::shared_ptr<detail::FontSet> m_face;
     REAL m_emSize;
     INT m_style;
     Unit m_unit;

@@ -1,81 +1,13 @@
 #include "platform/gdiplus/FontFace.h"
 
-#include "platform/gdiplus/FreeTypeLibrary.h"
-
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <vector>
+#include <cstdlib>
+#include <hb-ft.h>
 
 namespace Gdiplus::detail {
 
-struct FontFace::Handle {
-    FT_Face face;
-};
-
 namespace {
-
-struct PatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
-
-struct FontFile {
-    std::string path;
-    int index = 0;
-};
-
-// fontconfig always finds some font. The family counts as found only when the match is the
-// family asked for or one bound to it strongly (a metric-compatible alias); the weak default
-// families appended for every request do not count.
-bool Resolve(const std::string& family, bool bold, bool italic, FontFile* file)
-{
-    if (!FcInit())
-        return false;
-    Pattern pattern(FcPatternCreate());
-    if (!pattern)
-        return false;
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-
-    std::vector<std::string> accepted;
-    FcValue value;
-    FcValueBinding binding;
-    for (int i = 0; FcPatternGetWithBinding(pattern.get(), FC_FAMILY, i, &value, &binding) == FcResultMatch;
-         ++i) {
-        if (value.type == FcTypeString && binding != FcValueBindingWeak)
-            accepted.emplace_back(reinterpret_cast<const char*>(value.u.s));
-    }
-    FcDefaultSubstitute(pattern.get());
-    FcResult result;
-    Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match)
-        return false;
-
-    bool found = false;
-    FcChar8* name = nullptr;
-    for (int i = 0; !found && FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-        for (const std::string& candidate : accepted)
-            found
-                = found || FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(candidate.c_str())) == 0;
-    }
-    FcChar8* path = nullptr;
-    if (!found || FcPatternGetString(match.get(), FC_FILE, 0, &path) != FcResultMatch)
-        return false;
-    if (file != nullptr) {
-        file->path = reinterpret_cast<const char*>(path);
-        int index = 0;
-        FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
-        file->index = index;
-    }
-    return true;
-}
 
 // 26.6 fixed point to whole pixels, rounded.
 int Pixels(FT_Pos value)
@@ -83,83 +15,164 @@ int Pixels(FT_Pos value)
     return int((value + 32) >> 6);
 }
 
-} // namespace
-
-bool FontFace::FamilyExists(const std::string& family)
+// The bitmap size nearest to the em, for fonts that have bitmaps only.
+int NearestStrike(FT_Face face, double emPixels)
 {
-    return Resolve(family, false, false, nullptr);
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i) {
+        if (std::abs(face->available_sizes[i].y_ppem / 64.0 - emPixels)
+            < std::abs(face->available_sizes[best].y_ppem / 64.0 - emPixels))
+            best = i;
+    }
+    return best;
 }
 
-std::shared_ptr<FontFace> FontFace::Open(const std::string& family, bool bold, bool italic, double emPixels)
+// Shrinks or grows premultiplied colour samples by the scale, each target sample the mean of
+// the source samples it covers.
+std::vector<uint8_t> ScaleColor(
+    const std::vector<uint8_t>& source, int width, int rows, double scale, int* scaledWidth, int* scaledRows)
 {
-    FontFile file;
-    if (!(emPixels > 0 && emPixels < 100000) || !Resolve(family, bold, italic, &file))
-        return nullptr;
-    std::shared_ptr<FreeTypeLibrary> library = FreeTypeLibrary::Get();
-    if (!library)
+    *scaledWidth = std::max(1, int(std::lround(width * scale)));
+    *scaledRows = std::max(1, int(std::lround(rows * scale)));
+    std::vector<uint8_t> target(size_t(*scaledWidth) * size_t(*scaledRows) * 4);
+    for (int y = 0; y < *scaledRows; ++y) {
+        const int top = std::min(rows - 1, int(y / scale));
+        const int bottom = std::max(top + 1, std::min(rows, int((y + 1) / scale)));
+        for (int x = 0; x < *scaledWidth; ++x) {
+            const int left = std::min(width - 1, int(x / scale));
+            const int right = std::max(left + 1, std::min(width, int((x + 1) / scale)));
+            unsigned sums[4] = {};
+            for (int sy = top; sy < bottom; ++sy)
+                for (int sx = left; sx < right; ++sx)
+                    for (int c = 0; c < 4; ++c)
+                        sums[c] += source[(size_t(sy) * size_t(width) + size_t(sx)) * 4 + size_t(c)];
+            const unsigned count = unsigned((bottom - top) * (right - left));
+            for (int c = 0; c < 4; ++c)
+                target[(size_t(y) * size_t(*scaledWidth) + size_t(x)) * 4 + size_t(c)]
+                    = uint8_t((sums[c] + count / 2) / count);
+        }
+    }
+    return target;
+}
+
+} // namespace
+
+std::unique_ptr<FontFace> FontFace::Open(
+    const std::shared_ptr<FreeTypeLibrary>& library, const FontFile& file, double emPixels)
+{
+    if (!library || !(emPixels > 0 && emPixels < 100000))
         return nullptr;
     FT_Face face = library->OpenFace(file.path, file.index);
     if (face == nullptr)
         return nullptr;
-    const auto size = static_cast<FT_F26Dot6>(std::lround(emPixels * 64));
-    if (FT_Set_Char_Size(face, 0, size, 72, 72) != 0) {
+    double scale = 1;
+    FT_Error error = 0;
+    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes == 0) {
+        error = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)), 72, 72);
+    } else {
+        const int strike = NearestStrike(face, emPixels);
+        error = FT_Select_Size(face, strike);
+        scale = emPixels * 64.0 / double(face->available_sizes[strike].y_ppem);
+    }
+    if (error != 0) {
         library->CloseFace(face);
         return nullptr;
     }
-    return std::shared_ptr<FontFace>(new FontFace(library, std::make_unique<Handle>(Handle {face})));
+    return std::unique_ptr<FontFace>(new FontFace(library, face, scale));
 }
 
-FontFace::FontFace(std::shared_ptr<FreeTypeLibrary> library, std::unique_ptr<Handle> face)
+FontFace::FontFace(std::shared_ptr<FreeTypeLibrary> library, FT_Face face, double scale)
     : m_library(std::move(library))
-    , m_face(std::move(face))
+    , m_face(face)
+    , m_font(hb_ft_font_create_referenced(face))
+    , m_scale(scale)
 {
+    // Hinted advances, as the glyphs are hinted: a line is placed in whole pixels.
+    hb_ft_font_set_load_flags(m_font, FT_LOAD_DEFAULT | (FT_HAS_COLOR(face) ? FT_LOAD_COLOR : 0));
 }
 
 FontFace::~FontFace()
 {
-    m_library->CloseFace(m_face->face);
+    hb_font_destroy(m_font);
+    m_library->CloseFace(m_face);
 }
 
-TextRun FontFace::LayOut(std::u32string_view text) const
+void FontFace::Shape(hb_buffer_t* buffer, const hb_feature_t* features, unsigned featureCount)
 {
-    std::lock_guard lock(m_mutex);
-    const FT_Face face = m_face->face;
-    const int ascender = Pixels(face->size->metrics.ascender);
-    TextRun run;
-    run.height = Pixels(face->size->metrics.height);
-
-    // Pen and ink positions relative to the origin; a glyph may start left of it.
-    int pen = 0;
-    int inkLeft = 0;
-    int inkRight = 0;
-    for (char32_t c : text) {
-        if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_DEFAULT) != 0
-            || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
-            continue;
-        const FT_GlyphSlot slot = face->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        if (bitmap.width > 0 && bitmap.rows > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            PlacedGlyph glyph;
-            glyph.x = pen + slot->bitmap_left;
-            glyph.y = ascender - slot->bitmap_top;
-            glyph.width = int(bitmap.width);
-            glyph.rows = int(bitmap.rows);
-            glyph.coverage.resize(size_t(glyph.width) * size_t(glyph.rows));
-            for (int r = 0; r < glyph.rows; ++r)
-                std::copy_n(bitmap.buffer + ptrdiff_t(r) * bitmap.pitch, glyph.width,
-                    glyph.coverage.begin() + ptrdiff_t(r) * glyph.width);
-            inkLeft = std::min(inkLeft, glyph.x);
-            inkRight = std::max(inkRight, glyph.x + glyph.width);
-            run.glyphs.push_back(std::move(glyph));
-        }
-        // A line longer than any bitmap stops growing rather than overflowing.
-        pen = int(std::min<long>(long(pen) + Pixels(slot->advance.x), INT_MAX / 2));
+    hb_shape(m_font, buffer, features, featureCount);
+    if (m_scale == 1)
+        return;
+    unsigned count = 0;
+    hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    for (unsigned i = 0; i < count; ++i) {
+        positions[i].x_advance = hb_position_t(std::lround(positions[i].x_advance * m_scale));
+        positions[i].x_offset = hb_position_t(std::lround(positions[i].x_offset * m_scale));
+        positions[i].y_offset = hb_position_t(std::lround(positions[i].y_offset * m_scale));
     }
-    const int shift = -inkLeft;
-    for (PlacedGlyph& glyph : run.glyphs)
-        glyph.x += shift;
-    run.width = shift + std::max(pen, inkRight);
-    return run;
+}
+
+const GlyphImage& FontFace::Glyph(uint32_t glyphId)
+{
+    auto found = m_glyphs.find(glyphId);
+    if (found == m_glyphs.end())
+        found = m_glyphs.emplace(glyphId, Rasterise(glyphId)).first;
+    return found->second;
+}
+
+GlyphImage FontFace::Rasterise(uint32_t glyphId) const
+{
+    GlyphImage image;
+    const FT_Int32 flags = FT_LOAD_DEFAULT | (FT_HAS_COLOR(m_face) ? FT_LOAD_COLOR : 0);
+    if (FT_Load_Glyph(m_face, glyphId, flags) != 0
+        || FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        return image;
+    const FT_GlyphSlot slot = m_face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.width == 0 || bitmap.rows == 0)
+        return image;
+    image.left = slot->bitmap_left;
+    image.top = slot->bitmap_top;
+    image.width = int(bitmap.width);
+    image.rows = int(bitmap.rows);
+    const auto row = [&bitmap](int r) { return bitmap.buffer + ptrdiff_t(r) * bitmap.pitch; };
+    switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_GRAY:
+        image.coverage.resize(size_t(image.width) * size_t(image.rows));
+        for (int r = 0; r < image.rows; ++r)
+            std::copy_n(row(r), image.width, image.coverage.begin() + ptrdiff_t(r) * image.width);
+        break;
+    case FT_PIXEL_MODE_MONO:
+        image.coverage.resize(size_t(image.width) * size_t(image.rows));
+        for (int r = 0; r < image.rows; ++r)
+            for (int c = 0; c < image.width; ++c)
+                image.coverage[size_t(r) * size_t(image.width) + size_t(c)]
+                    = (row(r)[c / 8] & (0x80 >> (c % 8))) != 0 ? 255 : 0;
+        break;
+    case FT_PIXEL_MODE_BGRA:
+        image.color.resize(size_t(image.width) * size_t(image.rows) * 4);
+        for (int r = 0; r < image.rows; ++r)
+            std::copy_n(row(r), image.width * 4, image.color.begin() + ptrdiff_t(r) * image.width * 4);
+        if (m_scale != 1) {
+            image.color
+                = ScaleColor(image.color, image.width, image.rows, m_scale, &image.width, &image.rows);
+            image.left = int(std::lround(image.left * m_scale));
+            image.top = int(std::lround(image.top * m_scale));
+        }
+        break;
+    default:
+        return GlyphImage();
+    }
+    return image;
+}
+
+int FontFace::Ascender() const
+{
+    return int(std::lround(Pixels(m_face->size->metrics.ascender) * m_scale));
+}
+
+int FontFace::LineHeight() const
+{
+    return int(std::lround(Pixels(m_face->size->metrics.height) * m_scale));
 }
 
 } // namespace Gdiplus::detail

@@ -1,41 +1,55 @@
 #pragma once
-// One font file opened with FreeType at an em size in pixels, found through fontconfig.
-#include "platform/gdiplus/TextRun.h"
+// One font file opened with FreeType at an em size in pixels, with its HarfBuzz font for
+// shaping and the glyphs it has rasterised. Not thread-safe: its FontSet serialises the use.
+#include "platform/gdiplus/FontMatch.h"
+#include "platform/gdiplus/FreeTypeLibrary.h"
 
+#include <cstdint>
+#include <hb.h>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace Gdiplus::detail {
 
-class FreeTypeLibrary;
+// A rasterised glyph, its samples relative to the pen position on the baseline.
+struct GlyphImage {
+    int left = 0; // column of the first sample, right of the pen
+    int top = 0; // rows the first sample stands above the baseline
+    int width = 0;
+    int rows = 0;
+    std::vector<uint8_t> coverage; // grey glyphs: width * rows samples
+    std::vector<uint8_t> color; // colour glyphs: width * rows premultiplied blue, green, red, alpha
+};
 
 class FontFace {
 public:
-    // [any thread] True when fontconfig gives a font of the family itself or of a family it
-    // names as its substitute; false when it would only fall back to a default family.
-    static bool FamilyExists(const std::string& family);
-    // [any thread] The face of the family in the style, or null when the family resolves to
-    // nothing or the file cannot be opened.
-    static std::shared_ptr<FontFace> Open(const std::string& family, bool bold, bool italic, double emPixels);
-
+    // The face of the file at the em size, or null when it cannot be opened. A font of fixed
+    // bitmap sizes only (colour emoji) is drawn from its nearest size, scaled to the em.
+    static std::unique_ptr<FontFace> Open(
+        const std::shared_ptr<FreeTypeLibrary>& library, const FontFile& file, double emPixels);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
-    // [any thread] Lays out the text on one line from x = 0, anti-aliased. Characters the font
-    // lacks show its missing-glyph box.
-    TextRun LayOut(std::u32string_view text) const;
+    // Shapes the buffer's text; positions come out in 64ths of a pixel at the em size.
+    void Shape(hb_buffer_t* buffer, const hb_feature_t* features, unsigned featureCount);
+    // The glyph's image at the em size, rasterised once.
+    const GlyphImage& Glyph(uint32_t glyphId);
+    // Pixels from the top of the line to the baseline, and the line height.
+    int Ascender() const;
+    int LineHeight() const;
 
 private:
-    struct Handle;
-    FontFace(std::shared_ptr<FreeTypeLibrary> library, std::unique_ptr<Handle> face);
+    FontFace(std::shared_ptr<FreeTypeLibrary> library, FT_Face face, double scale);
+    GlyphImage Rasterise(uint32_t glyphId) const;
 
     std::shared_ptr<FreeTypeLibrary> m_library;
-    std::unique_ptr<Handle> m_face;
-    // FreeType lets one thread at a time use a face.
-    mutable std::mutex m_mutex;
+    FT_Face m_face;
+    hb_font_t* m_font;
+    // Em pixels per pixel of the chosen size: 1 for outline fonts.
+    double m_scale;
+    std::unordered_map<uint32_t, GlyphImage> m_glyphs;
 };
 
 } // namespace Gdiplus::detail

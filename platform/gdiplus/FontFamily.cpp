@@ -1,7 +1,7 @@
 #include "platform/gdiplus/FontFamily.h"
 
 #include "platform/com/Text.h"
-#include "platform/gdiplus/FontFace.h"
+#include "platform/gdiplus/FontSet.h"
 #include "platform/gdiplus/LibraryState.h"
 
 namespace Gdiplus {
@@ -14,7 +14,7 @@ FontFamily::FontFamily(const WCHAR* name)
     else if (m_name.empty())
         m_lastStatus = InvalidParameter;
     else
-        m_lastStatus = detail::FontFace::FamilyExists(platform::ToUtf8(m_name)) ? Ok : FontFamilyNotFound;
+        m_lastStatus = detail::FontSet::FamilyExists(platform::ToUtf8(m_name)) ? Ok : FontFamilyNotFound;
 }
 
 } // namespace Gdiplus

@@ -1,6 +1,6 @@
 #include "platform/gdiplus/Graphics.h"
 
-#include "platform/gdiplus/FontFace.h"
+#include "platform/gdiplus/FontSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +17,33 @@ BYTE Blend(BYTE under, BYTE over, unsigned alpha)
     return BYTE((unsigned(under) * (255 - alpha) + unsigned(over) * alpha + 127) / 255);
 }
 
+// Lays one premultiplied colour sample with an alpha of 0 to 255 over a colour byte, the whole
+// at an opacity of 0 to 255.
+BYTE BlendPremultiplied(BYTE under, BYTE over, unsigned alpha, unsigned opacity)
+{
+    const unsigned top = unsigned(over) * opacity;
+    const unsigned bottom = unsigned(under) * (255 * 255 - alpha * opacity);
+    return BYTE(std::min(255u, (top * 255 + bottom + 255 * 255 / 2) / (255 * 255)));
+}
+
 std::u32string TextOf(const WCHAR* string, INT length)
 {
     if (length < 0)
         length = INT(std::char_traits<WCHAR>::length(string));
+    // A surrogate pair (text that came through UTF-16) is joined; a lone surrogate or a value
+    // that is no character shows as the replacement character.
     std::u32string text;
     text.reserve(size_t(length));
-    for (INT i = 0; i < length; ++i)
-        text += char32_t(string[i]);
+    for (INT i = 0; i < length; ++i) {
+        const auto c = char32_t(string[i]);
+        const auto next = i + 1 < length ? char32_t(string[i + 1]) : char32_t(0);
+        if (c >= 0xD800 && c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+            text += char32_t(0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00));
+            ++i;
+        } else {
+            text += (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? char32_t(0xFFFD) : c;
+        }
+    }
     return text;
 }
 
@@ -132,12 +151,20 @@ Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, c
                 const int64_t column = left + glyph.x + c;
                 if (column < 0 || column >= m_image->m_width)
                     continue;
-                const unsigned alpha = unsigned(glyph.coverage[size_t(r) * size_t(glyph.width) + size_t(c)])
-                    * color.GetA() / 255;
+                const size_t sample = size_t(r) * size_t(glyph.width) + size_t(c);
                 BYTE* pixel = line + size_t(column) * 3;
-                pixel[0] = Blend(pixel[0], color.GetB(), alpha);
-                pixel[1] = Blend(pixel[1], color.GetG(), alpha);
-                pixel[2] = Blend(pixel[2], color.GetR(), alpha);
+                if (glyph.color.empty()) {
+                    const unsigned alpha = unsigned(glyph.coverage[sample]) * color.GetA() / 255;
+                    pixel[0] = Blend(pixel[0], color.GetB(), alpha);
+                    pixel[1] = Blend(pixel[1], color.GetG(), alpha);
+                    pixel[2] = Blend(pixel[2], color.GetR(), alpha);
+                } else {
+                    // An emoji keeps its own colours; only the brush's opacity applies.
+                    const BYTE* premultiplied = &glyph.color[sample * 4];
+                    for (int channel = 0; channel < 3; ++channel)
+                        pixel[channel] = BlendPremultiplied(
+                            pixel[channel], premultiplied[channel], premultiplied[3], color.GetA());
+                }
             }
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
-// Draws on a 24-bit bitmap: filled rectangles and anti-aliased single-line text.
+// Draws on a 24-bit bitmap: filled rectangles and anti-aliased single-line text of any script,
+// shaped, in its reading direction, with the characters the font lacks taken from the fonts
+// fontconfig picks for them.
 // MeasureString and DrawString agree: a text measured W wide and drawn at x puts ink only
 // in the columns x to x + W.
 #include "platform/gdiplus/Bitmap.h"
@@ -30,7 +32,8 @@ public:
     Status FillRectangle(const Brush* brush, const RectF& rect);
 
     // The box a DrawString at origin would cover: its width from the origin to the right end
-    // of the ink or of the last advance, whichever is further, and the font's line height.
+    // of the ink or of the last advance, whichever is further, and the font's line height (more
+    // where a glyph of another font reaches below it).
     // length -1 counts up to the first zero character. On failure the box is emptied.
     Status MeasureString(
         const WCHAR* string, INT length, const Font* font, const PointF& origin, RectF* boundingBox) const;

@@ -76,9 +76,17 @@ void BM_ProcessFrame(benchmark::State& state)
         state.SkipWithError("the background did not load");
 }
 
+// Latin words, and words of many scripts: Cyrillic, Greek, Chinese, Japanese, Arabic, Hebrew,
+// Devanagari, an emoji and combining accents.
+const wchar_t kLatinWords[] = L"Back in five minutes. ";
+const wchar_t kMixedWords[] = L"Back in five minutes \u041f\u0440\u0438\u0432\u0435\u0442 \u0393\u03b5\u03b9\u03ac "
+                              L"\u4f60\u597d\u4e16\u754c \u3053\u3093\u306b\u3061\u306f \u0645\u0631\u062d\u0628\u0627 "
+                              L"\u05e9\u05dc\u05d5\u05dd \u0928\u092e\u0938\u094d\u0924\u0947 \U0001F600 "
+                              L"Cafe\u0301 ";
+
 // The first frame after SetMessage renders the band anew: its cost by the text's length (the
-// third argument), at 640 x 480 with the background prepared.
-void BM_FirstFrameAfterSetMessage(benchmark::State& state)
+// argument), at 640 x 480 with the background prepared.
+void BM_FirstFrameAfterSetMessage(benchmark::State& state, const wchar_t* words)
 {
     const int32_t width = 640;
     const int32_t height = 480;
@@ -88,10 +96,10 @@ void BM_FirstFrameAfterSetMessage(benchmark::State& state)
     Configure(harness.Effect(), false);
     filtertest::FakeSample sample(scene.frame);
     harness.Filter().ProcessFrame(&sample);
-    const std::wstring words = L"Back in five minutes. ";
+    const std::wstring pattern = words;
     std::wstring message(size_t(state.range(0)), L' ');
     for (size_t i = 0; i < message.size(); ++i)
-        message[i] = words[i % words.size()];
+        message[i] = pattern[i % pattern.size()];
     BSTR text = SysAllocString(message.c_str());
     for (auto _ : state) {
         state.PauseTiming();
@@ -201,10 +209,16 @@ void BM_SourceFilterSink(benchmark::State& state)
 
 BENCHMARK(BM_FrameCopy)->Apply(FrameSizes);
 BENCHMARK(BM_ProcessFrame)->Apply(FrameSizesByDeNoise);
-BENCHMARK(BM_FirstFrameAfterSetMessage)
+BENCHMARK_CAPTURE(BM_FirstFrameAfterSetMessage, latin, kLatinWords)
     ->Arg(10)
     ->Arg(1000)
+    ->Arg(5000)
     ->Arg(1000000)
+    ->ArgName("characters")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstFrameAfterSetMessage, mixed, kMixedWords)
+    ->Arg(10)
+    ->Arg(5000)
     ->ArgName("characters")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceFilterSink)->Apply(FrameSizes)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -378,4 +378,54 @@ TEST_F(MessageStripTest, BandAt1280x720ShowsTheTextOnlyInTheBandRows)
     }
 }
 
+// Texts of other scripts are shaped over the fonts fontconfig picks for them: their ink stands
+// centred within the shaped width, and a text wider than the frame scrolls with that width
+// as its period. The bands are written to TW_PICTURE_DIR to be looked at.
+TEST_F(MessageStripTest, BandOfEveryScriptFollowsItsShapedWidth)
+{
+    std::filesystem::create_directories(TW_PICTURE_DIR);
+    const std::wstring mixed
+        = L"Gr\u00fc\u00dfe \u2014 \u041f\u0440\u0438\u0432\u0435\u0442 \u4f60\u597d \u20ac "
+          L"\u0645\u0631\u062d\u0628\u0627 \u05e9\u05dc\u05d5\u05dd "
+          L"\u0928\u092e\u0938\u094d\u0924\u0947 \U0001F600 Cafe\u0301";
+    const struct {
+        std::wstring text;
+        const char* name;
+    } rows[] = {
+        {L"\u4eca\u5929\u7684\u4f1a\u8bae\u6539\u5728\u56db\u53f7\u623f\u95f4", "message_band_chinese.png"},
+        {L"\u0627\u0644\u0627\u062c\u062a\u0645\u0627\u0639 \u0641\u064a "
+         L"\u0627\u0644\u063a\u0631\u0641\u0629 "
+         L"\u0631\u0642\u0645 \u0664",
+            "message_band_arabic.png"},
+        {L"\u0906\u091c \u0915\u0940 \u092c\u0948\u0920\u0915 \u0915\u092e\u0930\u093e \u091a\u093e\u0930 "
+         L"\u092e\u0947\u0902",
+            "message_band_devanagari.png"},
+        {mixed, "message_band_mixed.png"},
+        {mixed + L" \u2014 " + mixed, "message_band_mixed_scrolling.png"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto m = Render(r.text.c_str(), 1, 1280, 720);
+        ASSERT_TRUE(m.pMessageStrip);
+        const auto [wholeStrip, shapedWidth] = DrawnWhole(r.text, 1280, 720);
+        EXPECT_EQ(m.messageTextWidth, int32_t(shapedWidth));
+        const auto [first, last] = InkColumns(m);
+        ASSERT_GE(first, 0);
+        EXPECT_GE(first, m.messageScrollPos);
+        EXPECT_LE(last, m.messageScrollPos + m.messageTextWidth);
+        EXPECT_LT(first - m.messageScrollPos, 8);
+        EXPECT_LT(m.messageScrollPos + m.messageTextWidth - last, 8);
+        if (m.messageScrolling) {
+            EXPECT_EQ(m.messageScrollPos, 0);
+            EXPECT_EQ(filter::StepMessageScroll(m.messageTextWidth - 1, 1, m.messageTextWidth), 0)
+                << "the text repeats after its shaped width";
+        } else {
+            EXPECT_EQ(m.messageScrollPos, (1280 - m.messageTextWidth) / 2);
+        }
+        Frame frame(1280, 720);
+        Overlay(frame, m, true, false, 1);
+        WritePng(frame, std::string(TW_PICTURE_DIR) + "/" + r.name);
+    }
+}
+
 } // namespace

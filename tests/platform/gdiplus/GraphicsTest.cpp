@@ -76,7 +76,8 @@ TEST_F(GraphicsTest, TextMeasuredWideDrawnAtXStaysWithinXToXPlusWidth)
     Font font(&family, 38 * 0.8f, FontStyleBold, UnitPixel);
     ASSERT_TRUE(font.IsAvailable());
     const wchar_t* texts[]
-        = {L"Hello, World!", L"j", L"W", L"fff", L"\u00c4rger \u00fcber \u00ff", L"Tarnwick 1920"};
+        = {L"Hello, World!", L"j", L"W", L"fff", L"\u00c4rger \u00fcber \u00ff", L"Tarnwick 1920",
+            L"\u0645\u0631\u062d\u0628\u0627 \u4f60\u597d", L"\u0928\u092e\u0938\u094d\u0924\u0947 x\u0301"};
     for (const wchar_t* text : texts) {
         for (int x : {0, 37}) {
             SCOPED_TRACE(testing::Message() << "x " << x << " text length " << wcslen(text));
@@ -95,6 +96,26 @@ TEST_F(GraphicsTest, TextMeasuredWideDrawnAtXStaysWithinXToXPlusWidth)
             EXPECT_TRUE(ink.greys) << "edges are anti-aliased";
         }
     }
+}
+
+// An emoji keeps its own colours whatever the brush; a text that holds surrogate pairs (from
+// UTF-16) draws the characters they stand for.
+TEST_F(GraphicsTest, EmojiKeepTheirColoursAndSurrogatePairsJoin)
+{
+    FontFamily family(L"Arial");
+    Font font(&family, 30.4f, FontStyleBold, UnitPixel);
+    Bitmap direct(60, 48, PixelFormat24bppRGB);
+    Bitmap paired(60, 48, PixelFormat24bppRGB);
+    Graphics(&direct).DrawString(L"\U0001F600", -1, &font, PointF(4, 4), nullptr, &kWhite);
+    const WCHAR pair[] = {0xD83D, 0xDE00, 0};
+    Graphics(&paired).DrawString(pair, -1, &font, PointF(4, 4), nullptr, &kWhite);
+    const std::vector<BYTE> pixels = Pixels(direct);
+    EXPECT_EQ(pixels, Pixels(paired));
+    bool coloured = false;
+    for (size_t i = 0; i < pixels.size(); i += 3)
+        coloured = coloured || pixels[i] != pixels[i + 2];
+    EXPECT_TRUE(coloured || !FontFamily(L"Noto Color Emoji").IsAvailable());
+    EXPECT_TRUE(InkOf(direct).Any());
 }
 
 TEST_F(GraphicsTest, EmSizeIsInPixelsAndLengthLimitsTheText)
