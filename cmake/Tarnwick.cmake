@@ -2,6 +2,10 @@
 
 # The colour arithmetic is fixed to the operation: no fused multiply-add, no fast-math.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+# A server exports its five entry points and nothing else: GCC's unique-binding symbols (the
+# standard library's inline variables and template statics in unoptimised code) would pass any
+# version script and tie the library to the process.
+add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 
 if(TW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
