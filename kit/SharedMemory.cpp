@@ -32,35 +32,8 @@ SharedMemory& SharedMemory::operator=(SharedMemory&& other) noexcept
     return *this;
 }
 
-int SharedMemory::Open(const std::string& name, size_t size, bool create)
+int SharedMemory::Map(int fd, size_t size)
 {
-    Close();
-    const int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
-    if (fd < 0)
-        return errno;
-    struct stat status {};
-    if (fstat(fd, &status) != 0) {
-        const int error = errno;
-        close(fd);
-        return error;
-    }
-    // The names are predictable: an object another user planted, or one others may open, could
-    // show them the camera picture or feed readers frames of their own.
-    if (status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
-        close(fd);
-        return EACCES;
-    }
-    if (static_cast<size_t>(status.st_size) < size && ftruncate(fd, size) != 0) {
-        const int error = errno;
-        close(fd);
-        return error;
-    }
-    if (size == 0)
-        size = static_cast<size_t>(status.st_size);
-    if (size == 0) {
-        close(fd);
-        return ENODATA;
-    }
     void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (address == MAP_FAILED) {
         const int error = errno;
@@ -73,11 +46,48 @@ int SharedMemory::Open(const std::string& name, size_t size, bool create)
     return 0;
 }
 
-int SharedMemory::Create(const std::string& name, size_t size)
+int SharedMemory::Open(int folder, const std::string& name, size_t size)
 {
     Close();
-    shm_unlink(name.c_str());
-    return Open(name, size, true);
+    // Non-blocking: a FIFO planted under the name must not hold the open.
+    const int fd = openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    // An object another user made, or one others may open, could show them the camera picture
+    // or feed readers frames of their own.
+    if (!S_ISREG(status.st_mode) || status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
+        close(fd);
+        return EACCES;
+    }
+    const size_t length = static_cast<size_t>(status.st_size);
+    if (length == 0 || length < size) {
+        close(fd);
+        return EPROTO;
+    }
+    return Map(fd, size == 0 ? length : size);
+}
+
+int SharedMemory::Create(int folder, const std::string& name, size_t size)
+{
+    Close();
+    const int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    // Reserved now: a tmpfs that runs out later would kill whoever touches the missing page.
+    int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
+    if (error == 0)
+        error = Map(fd, size);
+    else
+        close(fd);
+    if (error != 0)
+        unlinkat(folder, name.c_str(), 0);
+    return error;
 }
 
 void SharedMemory::Close()

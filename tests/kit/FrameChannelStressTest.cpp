@@ -23,9 +23,9 @@ class FrameChannelStressTest : public testsupport::IsolatedEnvironment {};
 
 TEST_F(FrameChannelStressTest, ReadersInOtherProcessesNeverSeeATornFrame)
 {
-    const std::string name = DeviceChannelName(kVirtualCameraName);
+    const ChannelName name = DeviceChannelName(kVirtualCameraName);
     FrameChannelWriter writer(name);
-    ASSERT_TRUE(writer.Claim());
+    ASSERT_EQ(writer.Claim(), 0);
     writer.Offer(320, 240, 25);
 
     std::vector<kittest::Probe> probes;
