@@ -1,6 +1,6 @@
 #include "kit/FrameChannelReader.h"
 
-#include "kit/GuardedRead.h"
+#include "kit/BusErrorGuard.h"
 #include "kit/Picture.h"
 
 #include <cerrno>

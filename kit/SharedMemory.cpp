@@ -1,5 +1,7 @@
 #include "kit/SharedMemory.h"
 
+#include "kit/BusErrorGuard.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -16,6 +18,7 @@ SharedMemory::~SharedMemory()
 
 SharedMemory::SharedMemory(SharedMemory&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))
+    , m_guard(std::exchange(other.m_guard, -1))
     , m_address(std::exchange(other.m_address, nullptr))
     , m_size(std::exchange(other.m_size, 0))
 {
@@ -26,6 +29,7 @@ SharedMemory& SharedMemory::operator=(SharedMemory&& other) noexcept
     if (this != &other) {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_guard = std::exchange(other.m_guard, -1);
         m_address = std::exchange(other.m_address, nullptr);
         m_size = std::exchange(other.m_size, 0);
     }
@@ -41,6 +45,7 @@ int SharedMemory::Map(int fd, size_t size)
         return error;
     }
     m_fd = fd;
+    m_guard = GuardMapping(address, size);
     m_address = address;
     m_size = size;
     return 0;
@@ -92,6 +97,8 @@ int SharedMemory::Create(int folder, const std::string& name, size_t size)
 
 void SharedMemory::Close()
 {
+    UnguardMapping(m_guard);
+    m_guard = -1;
     if (m_address)
         munmap(m_address, m_size);
     if (m_fd >= 0)

@@ -1,7 +1,9 @@
 #pragma once
 // A shared-memory object of the channel (a file in the channel's folder, FrameChannel.h) mapped
 // read-write, and the open-file-description locks the channel keeps on its bytes. Objects are
-// named relative to the opened folder and never through a symbolic link. Errors as errno values.
+// named relative to the opened folder and never through a symbolic link. A mapping cut short
+// under its users reads as zeros rather than ending the process (BusErrorGuard.h). Errors as
+// errno values.
 #include <cstddef>
 #include <string>
 
@@ -41,6 +43,7 @@ private:
     int Map(int fd, size_t size);
 
     int m_fd = -1;
+    int m_guard = -1;
     void* m_address = nullptr;
     size_t m_size = 0;
 };

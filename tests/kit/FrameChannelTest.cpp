@@ -1,10 +1,10 @@
 // The channel between writers and readers: where it lives and what it leaves behind, a writer
 // that follows another under a joined reader, stuck readers beside live ones, and a segment cut
 // short under a reader.
+#include "kit/BusErrorGuard.h"
 #include "kit/ChannelLocation.h"
 #include "kit/FrameChannelReader.h"
 #include "kit/FrameChannelWriter.h"
-#include "kit/GuardedRead.h"
 #include "kit/KitClasses.h"
 #include "kit/KitDevices.h"
 #include "tests/kit/KitProcesses.h"
@@ -21,6 +21,7 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -236,27 +237,37 @@ TEST_F(FrameChannelTest, StuckReadersLeaveTheOthersTheirFrames)
 }
 
 // Another process of the user cuts the segment short under a reader: the copy that meets the
-// missing memory is dropped and the reader lives on to read the next segment.
-TEST_F(FrameChannelTest, ACopyFromASegmentCutShortIsDroppedAndTheNextSegmentIsRead)
+// missing memory is dropped, a frame lent out reads as zeros, the writer writes on, and the
+// next segment is read.
+TEST_F(FrameChannelTest, ASegmentCutShortCostsItsFramesButNoProcess)
 {
     FrameChannelWriter writer(Name());
     ASSERT_EQ(writer.Claim(), 0);
     FrameChannelReader reader(Name());
+    auto lender = std::make_shared<FrameChannelReader>(Name());
     uint64_t after = 0;
     Publish(writer, 64, 48, 1);
     ASSERT_EQ(ReadValue(reader, after), 1);
     Publish(writer, 64, 48, 2);
+    std::shared_ptr<const LentFrame> lent = lender->LendNewest(0);
+    ASSERT_TRUE(lent);
     ChannelLocation location;
     ASSERT_EQ(location.Find(Name(), false), 0);
     ASSERT_EQ(truncate((writer.Folder() / FramesName(location.ControlName(), 1)).c_str(), 0), 0);
-    size_t copied = 0;
-    EXPECT_EQ(reader.ReadNewest(after, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
+
+    size_t sum = 0;
+    const auto add = [&](const uint8_t* frame, uint32_t w, uint32_t h) {
         for (size_t i = 0; i < FrameBytes(w, h); ++i)
-            copied += frame[i];
-    }),
-        0u);
-    Publish(writer, 128, 96, 3); // a larger picture: a new segment
-    EXPECT_EQ(ReadValue(reader, after), 3);
+            sum += frame[i];
+    };
+    EXPECT_EQ(reader.ReadNewest(after, add), 0u) << "the copy is dropped";
+    sum = 0;
+    add(lent->bytes, lent->width, lent->height);
+    EXPECT_EQ(sum, 0u) << "the lent frame reads as zeros";
+    lent.reset();
+    Publish(writer, 64, 48, 3);
+    Publish(writer, 128, 96, 4); // a larger picture: a new segment
+    EXPECT_EQ(ReadValue(reader, after), 4);
 }
 
 // A bus error that no guarded read is waiting for goes to the handler that was there before,
@@ -279,7 +290,9 @@ TEST(GuardedReadDeathTest, ABusErrorOutsideAGuardedReadIsLeftToTheHandlerBefore)
             faultOutside();
         },
         ::testing::ExitedWithCode(42), "");
-    EXPECT_EXIT(faultOutside(), ::testing::KilledBySignal(SIGBUS), "");
+    // Killed by the signal, or ended by a sanitizer's handler that reports it.
+    const auto ended = [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; };
+    EXPECT_EXIT(faultOutside(), ended, "");
 }
 
 } // namespace
