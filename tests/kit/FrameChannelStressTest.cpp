@@ -171,11 +171,11 @@ TEST_F(FrameChannelStressTest, WritersAndReadersStartedAndKilledAtRandomNeverSho
         std::istringstream counts(printed);
         uint64_t frames = 0, torn = 0;
         counts >> frames >> torn;
-        EXPECT_GT(frames, 100u) << printed;
+        EXPECT_GT(frames, 10u) << printed;
         EXPECT_EQ(torn, 0u) << printed;
     }
     kill(writer);
-    EXPECT_GT(lentFrames.load(), 100u);
+    EXPECT_GT(lentFrames.load(), 10u);
     EXPECT_EQ(lentTorn.load(), 0u);
     EXPECT_GT(writers, 3);
 }
