@@ -15,8 +15,9 @@
 // nor one pinned in its segment, cannot be writing it. A reader may also lend one frame out
 // without copying it ("Virtual Camera" hands it downstream as its sample): that buffer is
 // pinned the same way in the entry's `held` until the loan ends. When pins leave the writer no
-// free buffer, it moves to a fresh segment and leaves the pinned buffers to their readers, who
-// keep the old segment mapped: a stuck reader costs memory, never the others' frames.
+// free buffer for a frame's time, it moves to a fresh segment and leaves the pinned buffers to
+// their readers, who keep the old segment mapped: a stuck reader costs memory, never the
+// others' frames.
 //
 // Generations are handed out in turn and never reused while the block exists, not even by the
 // next writer, so a reader never takes a new writer's segment for the one it has mapped.

@@ -117,6 +117,12 @@ bool FrameChannelWriter::MakeRoom(size_t bytes, bool fresh)
     return true;
 }
 
+std::chrono::steady_clock::duration FrameChannelWriter::StuckAfter() const
+{
+    const uint32_t framesPerSecond = Control()->framesPerSecond.load();
+    return std::chrono::microseconds(1000000 / (framesPerSecond ? framesPerSecond : 25));
+}
+
 int FrameChannelWriter::FreeBuffer() const
 {
     ChannelControl* control = Control();
@@ -149,9 +155,17 @@ uint8_t* FrameChannelWriter::Begin(uint32_t width, uint32_t height)
     if (!m_claimed || width == 0 || height == 0 || !MakeRoom(FrameBytes(width, height), false))
         return nullptr;
     m_filling = FreeBuffer();
-    // Readers pin every free buffer: they keep them, in the segment they are in.
-    if (m_filling < 0 && MakeRoom(FrameBytes(width, height), true))
+    if (m_filling >= 0) {
+        m_blockedSince.reset();
+    } else if (!m_blockedSince) {
+        m_blockedSince = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - *m_blockedSince >= StuckAfter()
+        && MakeRoom(FrameBytes(width, height), true)) {
+        // Readers have pinned every free buffer for a frame's time: they keep them, in the
+        // segment they are in. Pins that come and go only cost the odd frame.
+        m_blockedSince.reset();
         m_filling = FreeBuffer();
+    }
     if (m_filling < 0)
         return nullptr;
     m_fillWidth = width;

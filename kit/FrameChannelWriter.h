@@ -6,8 +6,10 @@
 #include "kit/FrameChannel.h"
 #include "kit/SharedMemory.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -41,9 +43,9 @@ public:
 
     // The picture offered to readers.
     void Offer(uint32_t width, uint32_t height, uint32_t framesPerSecond);
-    // A buffer for the next frame of width x height, or null when the channel is not claimed or
-    // memory runs out (the frame is then dropped). Buffers readers pin are left to them in a
-    // segment of their own.
+    // A buffer for the next frame of width x height, or null when the channel is not claimed,
+    // memory runs out, or every free buffer is being read (the frame is then dropped). Buffers
+    // readers keep pinned for a frame's time are left to them in a segment of their own.
     uint8_t* Begin(uint32_t width, uint32_t height);
     // Makes the frame filled since Begin the newest; its sequence number.
     uint64_t Publish();
@@ -69,6 +71,9 @@ private:
     int OpenControl();
     // A segment that holds frames of bytes; fresh: a new one even when the current one does.
     bool MakeRoom(size_t bytes, bool fresh);
+    // How long pins may leave no buffer free before the readers are left the segment: a frame's
+    // time at the offered rate.
+    std::chrono::steady_clock::duration StuckAfter() const;
     // A buffer that is neither the published one, nor reserved, nor pinned by a reader; -1 when
     // none is.
     int FreeBuffer() const;
@@ -91,6 +96,7 @@ private:
     uint32_t m_fillWidth = 0;
     uint32_t m_fillHeight = 0;
     int m_roomError = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_blockedSince; // since no buffer was free
 };
 
 } // namespace kit

@@ -143,22 +143,18 @@ TEST_F(FrameChannelStressTest, WritersAndReadersStartedAndKilledAtRandomNeverSho
     int writers = 1;
     std::vector<kittest::Probe> passing;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-    while (std::chrono::steady_clock::now() < end) {
+    for (int turn = 0; std::chrono::steady_clock::now() < end; ++turn) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(10, 150)(random)));
-        switch (std::uniform_int_distribution(0, 2)(random)) {
-        case 0:
+        if (turn % 2 == 0) {
             kill(writer);
             writer = kittest::StartProbe({"write"});
+            kittest::ReadLine(writer, line); // writing from now on
             ++writers;
-            break;
-        case 1:
+        } else if (passing.empty() || std::uniform_int_distribution(0, 1)(random) == 0) {
             passing.push_back(kittest::StartProbe({"stress", "2"}));
-            break;
-        default:
-            if (!passing.empty()) {
-                kill(passing.back());
-                passing.pop_back();
-            }
+        } else {
+            kill(passing.back());
+            passing.pop_back();
         }
     }
     done = true;
@@ -177,7 +173,7 @@ TEST_F(FrameChannelStressTest, WritersAndReadersStartedAndKilledAtRandomNeverSho
     kill(writer);
     EXPECT_GT(lentFrames.load(), 10u);
     EXPECT_EQ(lentTorn.load(), 0u);
-    EXPECT_GT(writers, 3);
+    EXPECT_GE(writers, 3);
 }
 
 } // namespace

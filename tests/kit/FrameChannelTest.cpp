@@ -50,6 +50,19 @@ protected:
         writer.Publish();
     }
 
+    // Publishes as Publish does once a buffer is free, within a second.
+    static void PublishWhenFree(FrameChannelWriter& writer, uint32_t width, uint32_t height, uint8_t value)
+    {
+        uint8_t* frame = writer.Begin(width, height);
+        for (int i = 0; i < 200 && !frame; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            frame = writer.Begin(width, height);
+        }
+        ASSERT_NE(frame, nullptr);
+        std::memset(frame, value, FrameBytes(width, height));
+        writer.Publish();
+    }
+
     // The first byte of the newest frame above after, or -1; after moves on.
     static int ReadValue(FrameChannelReader& reader, uint64_t& after)
     {
@@ -187,7 +200,7 @@ TEST_F(FrameChannelTest, StuckReadersLeaveTheOthersTheirFrames)
         std::atomic<int> copying {0};
         uint8_t value = 0;
         for (int i = 0; i < stuck; ++i) {
-            Publish(writer, 64, 48, ++value);
+            PublishWhenFree(writer, 64, 48, ++value);
             if (i % 2 == 0) {
                 holders.push_back(std::make_shared<FrameChannelReader>(Name()));
                 kept.push_back(holders.back()->LendNewest(0));
@@ -220,7 +233,11 @@ TEST_F(FrameChannelTest, StuckReadersLeaveTheOthersTheirFrames)
         constexpr int kFrames = 25;
         for (int i = 0; i < kFrames; ++i) {
             std::this_thread::sleep_for(40ms);
-            Publish(writer, 64, 48, static_cast<uint8_t>(stuck + 1 + i));
+            // A frame that finds no buffer free is dropped, and counts as one the reader missed.
+            if (uint8_t* frame = writer.Begin(64, 48)) {
+                std::memset(frame, stuck + 1 + i, FrameBytes(64, 48));
+                writer.Publish();
+            }
         }
         std::this_thread::sleep_for(40ms);
         done = true;
