@@ -230,4 +230,10 @@ std::string FramesName(const std::string& controlName, uint32_t generation)
     return controlName + "-" + std::to_string(generation);
 }
 
+void RemoveLeftFrames(int folder, const std::string& controlName, uint32_t newest)
+{
+    for (uint32_t generation = newest; generation != 0 && generation + 2 > newest; --generation)
+        unlinkat(folder, FramesName(controlName, generation).c_str(), 0);
+}
+
 } // namespace kit

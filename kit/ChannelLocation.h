@@ -58,5 +58,8 @@ private:
 
 // The name of a control block's frame segment of a generation.
 std::string FramesName(const std::string& controlName, uint32_t generation);
+// Removes the segments a writer killed midway may have left in folder: the newest generation
+// handed out and the one it was replacing. Readers that map them keep them.
+void RemoveLeftFrames(int folder, const std::string& controlName, uint32_t newest);
 
 } // namespace kit

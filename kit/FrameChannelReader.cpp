@@ -90,8 +90,7 @@ void FrameChannelReader::RemoveIfAbandoned()
             const int folder = m_location.Folder();
             const std::string& controlName = m_location.ControlName();
             // Frames a writer that died left behind go too.
-            if (const uint32_t generation = control->generation.load())
-                unlinkat(folder, FramesName(controlName, generation).c_str(), 0);
+            RemoveLeftFrames(folder, controlName, control->generation.load());
             unlinkat(folder, controlName.c_str(), 0);
             if (m_location.Announced())
                 m_location.Withdraw(controlName);

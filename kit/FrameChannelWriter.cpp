@@ -94,6 +94,9 @@ bool FrameChannelWriter::MakeRoom(size_t bytes, bool fresh)
     // A number is taken before its segment is made, so none is handed out twice, even by a
     // writer killed meanwhile; a name something else already has is passed over.
     uint32_t generation = control->generation.load();
+    // A writer killed before us left its segments behind (one that left cleanly took them along).
+    if (!m_frames)
+        RemoveLeftFrames(folder, controlName, generation);
     int error = EEXIST;
     for (int attempt = 0; attempt < 4 && error == EEXIST; ++attempt) {
         generation = std::max(generation, control->generation.load()) + 1;

@@ -157,6 +157,8 @@ TEST_F(FrameChannelStressTest, WritersAndReadersStartedAndKilledAtRandomNeverSho
             passing.pop_back();
         }
     }
+    // The writer goes first, so the last reader to leave removes the channel.
+    kill(writer);
     done = true;
     lender.join();
     for (kittest::Probe& probe : passing)
@@ -170,7 +172,6 @@ TEST_F(FrameChannelStressTest, WritersAndReadersStartedAndKilledAtRandomNeverSho
         EXPECT_GT(frames, 10u) << printed;
         EXPECT_EQ(torn, 0u) << printed;
     }
-    kill(writer);
     EXPECT_GT(lentFrames.load(), 10u);
     EXPECT_EQ(lentTorn.load(), 0u);
     EXPECT_GE(writers, 3);

@@ -33,6 +33,12 @@ using Clock = std::chrono::steady_clock;
 
 class FrameChannelTest : public testsupport::IsolatedEnvironment {
 protected:
+    // /dev/shm unless a case says otherwise.
+    void SetUp() override
+    {
+        IsolatedEnvironment::SetUp();
+        unsetenv("XDG_RUNTIME_DIR");
+    }
     void TearDown() override
     {
         unsetenv("XDG_RUNTIME_DIR");
@@ -150,36 +156,45 @@ TEST_F(FrameChannelTest, ANewWritersFirstFrameReachesAJoinedReaderAtOnce)
     };
     for (const Case& c : {Case {"left", false}, Case {"killed", true}}) {
         SCOPED_TRACE(c.name);
-        FrameChannelReader reader(Name());
-        uint64_t after = 0;
-        if (c.killed) {
-            kittest::Probe old = kittest::StartProbe({"write"});
-            std::string line;
-            kittest::ReadLine(old, line);
-            bool read = false;
-            for (int i = 0; i < 1000 && !read; ++i) {
-                read = reader.ReadNewest(after, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
-                    EXPECT_TRUE(kittest::StressFrameIntact(frame, w, h));
-                }) != 0;
-                std::this_thread::sleep_for(1ms);
+        std::string controlName;
+        {
+            FrameChannelReader reader(Name());
+            uint64_t after = 0;
+            if (c.killed) {
+                kittest::Probe old = kittest::StartProbe({"write"});
+                std::string line;
+                kittest::ReadLine(old, line);
+                bool read = false;
+                for (int i = 0; i < 1000 && !read; ++i) {
+                    read = reader.ReadNewest(after, [&](const uint8_t* frame, uint32_t w, uint32_t h) {
+                        EXPECT_TRUE(kittest::StressFrameIntact(frame, w, h));
+                    }) != 0;
+                    std::this_thread::sleep_for(1ms);
+                }
+                kill(old.pid, SIGKILL);
+                kittest::FinishProbe(old, line);
+                ASSERT_TRUE(read);
+            } else {
+                FrameChannelWriter old(Name());
+                ASSERT_EQ(old.Claim(), 0);
+                Publish(old, 160, 120, 1);
+                ASSERT_EQ(ReadValue(reader, after), 1);
             }
-            kill(old.pid, SIGKILL);
-            kittest::FinishProbe(old, line);
-            ASSERT_TRUE(read);
-        } else {
-            FrameChannelWriter old(Name());
-            ASSERT_EQ(old.Claim(), 0);
-            Publish(old, 160, 120, 1);
-            ASSERT_EQ(ReadValue(reader, after), 1);
+            FrameChannelWriter next(Name());
+            ASSERT_EQ(next.Claim(), 0);
+            ChannelLocation location;
+            ASSERT_EQ(location.Find(Name(), false), 0);
+            controlName = location.ControlName();
+            const Clock::time_point published = Clock::now();
+            Publish(next, 160, 120, 2);
+            int value = -1;
+            while (value == -1 && Clock::now() - published < 100ms)
+                value = ReadValue(reader, after);
+            EXPECT_EQ(value, 2) << "the new writer's frame, not the old segment's bytes";
         }
-        FrameChannelWriter next(Name());
-        ASSERT_EQ(next.Claim(), 0);
-        const Clock::time_point published = Clock::now();
-        Publish(next, 160, 120, 2);
-        int value = -1;
-        while (value == -1 && Clock::now() - published < 100ms)
-            value = ReadValue(reader, after);
-        EXPECT_EQ(value, 2) << "the new writer's frame, not the old segment's bytes";
+        // Nothing is left, of the killed writer either, once the last reader has gone.
+        for (const std::string& entry : Entries("/dev/shm"))
+            EXPECT_NE(entry.rfind(controlName, 0), 0u) << entry;
     }
 }
 
