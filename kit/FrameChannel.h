@@ -1,21 +1,26 @@
 #pragma once
 // The channel between the renderer and the readers of a kit device, in other processes or in
-// the renderer's own: POSIX shared memory in two parts.
+// the renderer's own: shared memory in two parts, in a folder no other user can write
+// (ChannelLocation.h says where and under which names).
 //
-//   /tw-<state>-<device>          the control block below (fixed size, all zero = no writer)
-//   /tw-<state>-<device>-<gen>    three frame buffers, made anew (generation + 1) when a
-//                                 larger picture needs more room
+//   control block       the block below (fixed size, all zero = no writer yet)
+//   frame segments      three frame buffers each, made anew (next generation) when a larger
+//                       picture needs more room or readers pin every free buffer
 //
-// <state> is a hash of the platform state directory, <device> the device's name reduced to
-// letters and digits plus its own hash. Frames are bottom-up RGB24.
+// Frames are bottom-up RGB24. Each segment's memory is reserved when it is made.
 //
-// No torn frame, no waiting writer: a reader pins the buffer it copies (its entry's `pinned`)
-// and checks afterwards that the buffer it pinned is still the published one, so the writer,
-// which never writes the published buffer nor a pinned one, cannot be writing it. A reader
-// may also lend one frame out without copying it ("Virtual Camera" hands it downstream as its
-// sample): that buffer is pinned the same way in the entry's `held` until the loan ends. With
-// three buffers the writer always finds one free unless two other buffers are pinned at once,
-// and then it drops that frame rather than wait.
+// No torn frame, no waiting writer: a reader pins the buffer it copies (its entry's `pinned`,
+// naming the buffer and its segment's generation) and checks afterwards that the buffer it
+// pinned is still the published one, so the writer, which never writes the published buffer
+// nor one pinned in its segment, cannot be writing it. A reader may also lend one frame out
+// without copying it ("Virtual Camera" hands it downstream as its sample): that buffer is
+// pinned the same way in the entry's `held` until the loan ends. When pins leave the writer no
+// free buffer for a frame's time, it moves to a fresh segment and leaves the pinned buffers to
+// their readers, who keep the old segment mapped: a stuck reader costs memory, never the
+// others' frames.
+//
+// Generations are handed out in turn and never reused while the block exists, not even by the
+// next writer, so a reader never takes a new writer's segment for the one it has mapped.
 //
 // Readers are told apart by entries in the control block, each held by an open-file-
 // description lock on the entry's first byte: a reader that dies loses its lock, and the
@@ -30,13 +35,20 @@
 
 namespace kit {
 
-inline constexpr uint32_t kChannelMagic = 0x54574B32; // "TWK2"
+inline constexpr uint32_t kChannelMagic = 0x54574B33; // "TWK3"
 inline constexpr int kChannelBuffers = 3;
 inline constexpr int kChannelReaders = 64;
-inline constexpr int32_t kNotPinned = -1;
+inline constexpr uint64_t kNotPinned = 0;
+
+// A pin: the buffer and the generation of the segment it is in (never 0).
+inline uint64_t PinOf(uint32_t generation, int buffer)
+{
+    return static_cast<uint64_t>(generation) << 32 | static_cast<uint32_t>(buffer);
+}
 
 struct ChannelBuffer {
-    // The frame segment the frame was written into.
+    // The frame segment the frame was written into; written before the rest, so a reader that
+    // finds it unchanged after reading the rest read the rest of that frame.
     std::atomic<uint32_t> generation;
     std::atomic<uint32_t> width;
     std::atomic<uint32_t> height;
@@ -45,8 +57,8 @@ struct ChannelBuffer {
 
 struct ChannelReader {
     std::atomic<int32_t> pid; // 0: free
-    std::atomic<int32_t> pinned; // buffer being copied, or kNotPinned
-    std::atomic<int32_t> held; // buffer lent out, or kNotPinned
+    std::atomic<uint64_t> pinned; // PinOf the buffer being copied, or kNotPinned
+    std::atomic<uint64_t> held; // PinOf the buffer lent out, or kNotPinned
     char lockByte[8]; // the entry's lock covers this byte alone
 };
 
@@ -57,7 +69,8 @@ struct ChannelControl {
     std::atomic<uint32_t> width;
     std::atomic<uint32_t> height;
     std::atomic<uint32_t> framesPerSecond;
-    // The frame segment in use (0: none); its buffers are a third of its length each.
+    // The last generation handed out (0: none yet); its segment's buffers are a third of its
+    // length each.
     std::atomic<uint32_t> generation;
     // The newest frame: its buffer and sequence number (0: none yet).
     std::atomic<int32_t> published;
@@ -76,9 +89,11 @@ inline size_t ReaderLockOffset(int index)
 static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free,
     "the control block is shared between processes");
 
-// The shared-memory names of a device's channel under a state directory.
-std::string ChannelControlName(const std::filesystem::path& stateDirectory, const std::wstring& device);
-std::string ChannelFramesName(const std::string& controlName, uint32_t generation);
+// Which channel: a device's under a platform state directory.
+struct ChannelName {
+    std::filesystem::path stateDirectory;
+    std::wstring device;
+};
 
 inline size_t FrameBytes(uint32_t width, uint32_t height)
 {

@@ -1,26 +1,29 @@
 #include "kit/FrameChannelReader.h"
 
+#include "kit/BusErrorGuard.h"
 #include "kit/Picture.h"
 
 #include <cerrno>
 #include <cstddef>
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kit {
 
-bool ReadOfferedPicture(const std::string& controlName, OfferedPicture& offered)
+bool ReadOfferedPicture(const ChannelName& name, OfferedPicture& offered)
 {
+    ChannelLocation location;
     SharedMemory control;
-    if (control.Open(controlName, sizeof(ChannelControl), false) != 0)
+    if (location.Find(name, false) != 0 || location.ControlName().empty()
+        || control.Open(location.Folder(), location.ControlName(), sizeof(ChannelControl)) != 0)
         return false;
     const auto* block = static_cast<const ChannelControl*>(control.Address());
     offered = {block->width.load(), block->height.load(), block->framesPerSecond.load()};
     return offered.width != 0 && offered.height != 0;
 }
 
-FrameChannelReader::FrameChannelReader(std::string controlName)
-    : m_controlName(std::move(controlName))
+FrameChannelReader::FrameChannelReader(ChannelName name)
+    : m_name(std::move(name))
 {
 }
 
@@ -33,7 +36,11 @@ int FrameChannelReader::Join()
 {
     Leave();
     // Only a writer makes the block, so nothing is left behind once both sides are gone.
-    if (const int error = m_control->Open(m_controlName, sizeof(ChannelControl), false))
+    if (const int error = m_location.Find(m_name, false))
+        return error;
+    if (m_location.ControlName().empty())
+        return ENOENT;
+    if (const int error = m_control->Open(m_location.Folder(), m_location.ControlName(), sizeof(ChannelControl)))
         return error;
     ChannelControl* control = Control();
     for (int i = 0; i < kChannelReaders; ++i) {
@@ -72,19 +79,25 @@ void FrameChannelReader::RemoveIfAbandoned()
 {
     // Holding the writer's lock proves there is no writer, and keeps one from claiming the
     // block while it goes (a writer checks, once it holds the lock, that its block is linked).
-    if (!m_control->TryLock(kWriterLockOffset))
-        return;
-    ChannelControl* control = Control();
-    bool readers = false;
-    for (int i = 0; i < kChannelReaders; ++i)
-        readers = readers || (control->readers[i].pid.load() != 0 && m_control->LockedByOther(ReaderLockOffset(i)));
-    if (!readers) {
-        // Frames a writer that died left behind go too.
-        if (const uint32_t generation = control->generation.load())
-            shm_unlink(ChannelFramesName(m_controlName, generation).c_str());
-        shm_unlink(m_controlName.c_str());
+    m_location.Lock();
+    if (m_control->TryLock(kWriterLockOffset)) {
+        ChannelControl* control = Control();
+        bool readers = false;
+        for (int i = 0; i < kChannelReaders; ++i)
+            readers
+                = readers || (control->readers[i].pid.load() != 0 && m_control->LockedByOther(ReaderLockOffset(i)));
+        if (!readers && !m_control->Unlinked()) {
+            const int folder = m_location.Folder();
+            const std::string& controlName = m_location.ControlName();
+            // Frames a writer that died left behind go too.
+            RemoveLeftFrames(folder, controlName, control->generation.load());
+            unlinkat(folder, controlName.c_str(), 0);
+            if (m_location.Announced())
+                m_location.Withdraw(controlName);
+        }
+        m_control->Unlock(kWriterLockOffset);
     }
-    m_control->Unlock(kWriterLockOffset);
+    m_location.Unlock();
 }
 
 bool FrameChannelReader::MapGeneration(uint32_t generation)
@@ -96,7 +109,8 @@ bool FrameChannelReader::MapGeneration(uint32_t generation)
     m_generation = 0;
     // Mapped as long as it is: a segment the writer has since replaced may be shorter than the
     // current one, and is unlinked soon after (then this fails and the next frame serves).
-    if (generation == 0 || m_frames->Open(ChannelFramesName(m_controlName, generation), 0, false) != 0)
+    if (generation == 0
+        || m_frames->Open(m_location.Folder(), FramesName(m_location.ControlName(), generation), 0) != 0)
         return false;
     m_generation = generation;
     return true;
@@ -108,7 +122,7 @@ bool FrameChannelReader::EnsureJoined()
     return (m_entry >= 0 && !m_control->Unlinked()) || Join() == 0;
 }
 
-bool FrameChannelReader::PinNewest(std::atomic<int32_t>& slot, uint64_t after, PinnedFrame& frame)
+bool FrameChannelReader::PinNewest(std::atomic<uint64_t>& slot, uint64_t after, PinnedFrame& frame)
 {
     ChannelControl* control = Control();
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -117,21 +131,28 @@ bool FrameChannelReader::PinNewest(std::atomic<int32_t>& slot, uint64_t after, P
         const int32_t published = control->published.load();
         if (published < 0 || published >= kChannelBuffers)
             return false;
-        slot.store(published);
-        if (control->published.load() != published) {
-            slot.store(kNotPinned);
-            continue;
-        }
         // The segment the frame was written into, which the writer leaves alone once it has
         // moved to a new one.
         const ChannelBuffer& buffer = control->buffers[published];
-        if (!MapGeneration(buffer.generation.load())) {
+        const uint32_t generation = buffer.generation.load();
+        slot.store(PinOf(generation, published));
+        if (control->published.load() != published || buffer.generation.load() != generation) {
+            slot.store(kNotPinned);
+            continue;
+        }
+        if (!MapGeneration(generation)) {
             slot.store(kNotPinned);
             return false;
         }
         const uint32_t width = buffer.width.load();
         const uint32_t height = buffer.height.load();
         const uint64_t sequence = buffer.sequence.load();
+        // A writer in a later segment may reuse the entry meanwhile: it writes the generation
+        // first, so an unchanged one vouches for the rest.
+        if (buffer.generation.load() != generation) {
+            slot.store(kNotPinned);
+            continue;
+        }
         const size_t capacity = m_frames->Size() / kChannelBuffers;
         // The sides are bounded before they are multiplied, so a damaged block cannot wrap the size.
         if (sequence <= after || width == 0 || width > kMaxPictureSide || height > kMaxPictureSide
@@ -149,12 +170,19 @@ uint64_t FrameChannelReader::ReadNewest(uint64_t after, const FrameUse& use)
 {
     if (!EnsureJoined())
         return 0;
-    std::atomic<int32_t>& pinned = Control()->readers[m_entry].pinned;
+    std::atomic<uint64_t>& pinned = Control()->readers[m_entry].pinned;
     PinnedFrame frame;
     if (!PinNewest(pinned, after, frame))
         return 0;
-    use(frame.bytes, frame.width, frame.height);
+    const bool whole = GuardedRead(frame.bytes, FrameBytes(frame.width, frame.height),
+        [&] { use(frame.bytes, frame.width, frame.height); });
     pinned.store(kNotPinned);
+    if (!whole) {
+        // Mapped anew at the next frame, as long as the object is then.
+        m_frames = std::make_shared<SharedMemory>();
+        m_generation = 0;
+        return 0;
+    }
     return frame.sequence;
 }
 
@@ -162,7 +190,7 @@ std::shared_ptr<const LentFrame> FrameChannelReader::LendNewest(uint64_t after)
 {
     if (m_lent.load() || !EnsureJoined())
         return nullptr;
-    std::atomic<int32_t>& held = Control()->readers[m_entry].held;
+    std::atomic<uint64_t>& held = Control()->readers[m_entry].held;
     PinnedFrame frame;
     if (!PinNewest(held, after, frame))
         return nullptr;
@@ -173,7 +201,7 @@ std::shared_ptr<const LentFrame> FrameChannelReader::LendNewest(uint64_t after)
 
 LentFrame::LentFrame(const uint8_t* bytes, uint32_t width, uint32_t height, uint64_t sequence,
     std::shared_ptr<FrameChannelReader> reader, std::shared_ptr<SharedMemory> control,
-    std::shared_ptr<SharedMemory> frames, std::atomic<int32_t>* held)
+    std::shared_ptr<SharedMemory> frames, std::atomic<uint64_t>* held)
     : bytes(bytes)
     , width(width)
     , height(height)

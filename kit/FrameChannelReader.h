@@ -2,6 +2,7 @@
 // A reader's end of a device's channel (FrameChannel.h): joins as one of the readers and
 // copies out the newest frame, never a torn one, or lends it out without a copy.
 // [one thread at a time, except where said]
+#include "kit/ChannelLocation.h"
 #include "kit/FrameChannel.h"
 #include "kit/SharedMemory.h"
 
@@ -20,7 +21,7 @@ struct OfferedPicture {
 };
 
 // What the channel's writer offers, without joining; false when no writer has offered one.
-bool ReadOfferedPicture(const std::string& controlName, OfferedPicture& offered);
+bool ReadOfferedPicture(const ChannelName& name, OfferedPicture& offered);
 
 class FrameChannelReader;
 
@@ -41,17 +42,17 @@ private:
     friend class FrameChannelReader;
     LentFrame(const uint8_t* bytes, uint32_t width, uint32_t height, uint64_t sequence,
         std::shared_ptr<FrameChannelReader> reader, std::shared_ptr<SharedMemory> control,
-        std::shared_ptr<SharedMemory> frames, std::atomic<int32_t>* held);
+        std::shared_ptr<SharedMemory> frames, std::atomic<uint64_t>* held);
 
     const std::shared_ptr<FrameChannelReader> m_reader;
     const std::shared_ptr<SharedMemory> m_control; // where m_held is
     const std::shared_ptr<SharedMemory> m_frames; // where bytes are
-    std::atomic<int32_t>* const m_held;
+    std::atomic<uint64_t>* const m_held;
 };
 
 class FrameChannelReader : public std::enable_shared_from_this<FrameChannelReader> {
 public:
-    explicit FrameChannelReader(std::string controlName);
+    explicit FrameChannelReader(ChannelName name);
     // Leaves the readers; the last reader of a channel without a writer removes it.
     ~FrameChannelReader();
     FrameChannelReader(const FrameChannelReader&) = delete;
@@ -63,7 +64,9 @@ public:
 
     // Hands the newest frame (bottom-up RGB24, width x height) to use, while the writer is kept
     // off it, when its sequence number is above `after`; its sequence number, or 0 when there
-    // is no newer frame. [the calling thread; use must not call the reader]
+    // is no newer frame. A frame whose memory is cut short under use (another process of the
+    // user truncating the segment) ends use midway and is dropped: 0. [the calling thread; use
+    // must not call the reader, and holds nothing that needs freeing while it reads the frame]
     using FrameUse = std::function<void(const uint8_t* frame, uint32_t width, uint32_t height)>;
     uint64_t ReadNewest(uint64_t after, const FrameUse& use);
 
@@ -86,12 +89,13 @@ private:
     bool EnsureJoined();
     // Pins the newest frame above `after` in slot (this reader's `pinned` or `held`); false,
     // slot cleared, when there is none.
-    bool PinNewest(std::atomic<int32_t>& slot, uint64_t after, PinnedFrame& frame);
+    bool PinNewest(std::atomic<uint64_t>& slot, uint64_t after, PinnedFrame& frame);
     void Leave();
     void RemoveIfAbandoned();
     bool MapGeneration(uint32_t generation);
 
-    const std::string m_controlName;
+    const ChannelName m_name;
+    ChannelLocation m_location; // where the joined channel is
     // Shared with frames lent out, which outlive a new join or generation.
     std::shared_ptr<SharedMemory> m_control = std::make_shared<SharedMemory>();
     std::shared_ptr<SharedMemory> m_frames = std::make_shared<SharedMemory>();

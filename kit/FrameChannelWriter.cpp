@@ -1,14 +1,16 @@
 #include "kit/FrameChannelWriter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <fcntl.h>
 #include <set>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace kit {
 
-FrameChannelWriter::FrameChannelWriter(std::string controlName)
-    : m_controlName(std::move(controlName))
+FrameChannelWriter::FrameChannelWriter(ChannelName name)
+    : m_name(std::move(name))
 {
 }
 
@@ -17,28 +19,58 @@ FrameChannelWriter::~FrameChannelWriter()
     Release();
 }
 
-bool FrameChannelWriter::Claim()
+int FrameChannelWriter::Claim()
 {
     if (m_claimed)
-        return true;
-    for (int attempt = 0; attempt < 3 && !m_claimed; ++attempt) {
-        if (!m_control.IsOpen() && m_control.Open(m_controlName, sizeof(ChannelControl), true) != 0)
-            return false;
-        if (!m_control.TryLock(kWriterLockOffset))
-            return false;
-        // The last reader of a writerless channel may have removed the block just now: only
-        // a linked one is claimed, and nobody removes it while the lock is held.
-        if (m_control.Unlinked()) {
-            m_control.Close();
-            continue;
-        }
-        ChannelControl* control = Control();
-        control->writerPid.store(getpid());
-        control->magic.store(kChannelMagic);
-        m_generation = control->generation.load();
-        m_claimed = true;
+        return 0;
+    int error = EAGAIN;
+    for (int attempt = 0; attempt < 3 && error == EAGAIN; ++attempt) {
+        if (const int found = m_location.Find(m_name, true))
+            return found;
+        m_location.Lock();
+        error = OpenControl();
+        m_location.Unlock();
     }
-    return m_claimed;
+    return error;
+}
+
+int FrameChannelWriter::OpenControl()
+{
+    const int folder = m_location.Folder();
+    const std::string announced = m_location.ControlName();
+    int error = announced.empty() ? ENOENT : m_control.Open(folder, announced, sizeof(ChannelControl));
+    if (error != 0 && m_location.Announced()) {
+        // None announced, or the one announced is gone or not the user's own: a new one.
+        const std::string fresh = m_location.NewControlName();
+        error = fresh.empty() ? EAGAIN : m_control.Create(folder, fresh, sizeof(ChannelControl));
+        if (error == EEXIST)
+            error = EAGAIN;
+        if (error == 0 && (error = m_location.Announce(fresh)) != 0) {
+            m_control.Close();
+            unlinkat(folder, fresh.c_str(), 0);
+        }
+    } else if (error == ENOENT) {
+        error = m_control.Create(folder, announced, sizeof(ChannelControl));
+        if (error == EEXIST)
+            error = EAGAIN; // made by another writer just now
+    }
+    if (error != 0)
+        return error;
+    if (!m_control.TryLock(kWriterLockOffset)) {
+        m_control.Close();
+        return EBUSY;
+    }
+    // The last reader of a writerless channel may have removed the block just now: only a
+    // linked one is claimed, and nobody removes it while the lock is held.
+    if (m_control.Unlinked()) {
+        m_control.Close();
+        return EAGAIN;
+    }
+    ChannelControl* control = Control();
+    control->writerPid.store(getpid());
+    control->magic.store(kChannelMagic);
+    m_claimed = true;
+    return 0;
 }
 
 void FrameChannelWriter::Offer(uint32_t width, uint32_t height, uint32_t framesPerSecond)
@@ -51,31 +83,47 @@ void FrameChannelWriter::Offer(uint32_t width, uint32_t height, uint32_t framesP
     control->framesPerSecond.store(framesPerSecond);
 }
 
-bool FrameChannelWriter::MakeRoom(size_t bytes)
+bool FrameChannelWriter::MakeRoom(size_t bytes, bool fresh)
 {
-    if (m_frames && bytes <= m_capacity)
+    if (m_frames && bytes <= m_capacity && !fresh)
         return true;
     ChannelControl* control = Control();
-    const uint32_t old = m_generation;
-    const uint32_t generation = std::max(old, control->generation.load()) + 1;
-    const std::string name = ChannelFramesName(m_controlName, generation);
+    const int folder = m_location.Folder();
+    const std::string& controlName = m_location.ControlName();
     auto frames = std::make_shared<SharedMemory>();
-    if (frames->Create(name, bytes * kChannelBuffers) != 0) {
-        shm_unlink(name.c_str());
-        return false;
+    // A number is taken before its segment is made, so none is handed out twice, even by a
+    // writer killed meanwhile; a name something else already has is passed over.
+    uint32_t generation = control->generation.load();
+    // A writer killed before us left its segments behind (one that left cleanly took them along).
+    if (!m_frames)
+        RemoveLeftFrames(folder, controlName, generation);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 4 && error == EEXIST; ++attempt) {
+        generation = std::max(generation, control->generation.load()) + 1;
+        control->generation.store(generation);
+        error = frames->Create(folder, FramesName(controlName, generation), bytes * kChannelBuffers);
     }
+    m_roomError = error;
+    if (error != 0)
+        return false;
     // A reservation of the old segment keeps that mapping alive for its holder, but ends here.
+    const bool replaced = m_frames != nullptr;
     m_frames = std::move(frames);
     m_published = -1;
     m_reserved = -1;
     m_capacity = bytes;
-    m_generation = generation;
     // Each published frame names its segment, so no reader copies a frame of the old segment
     // from the new one; the old segment stays mapped in readers that still hold it.
-    control->generation.store(generation);
-    if (old != 0)
-        shm_unlink(ChannelFramesName(m_controlName, old).c_str());
+    if (replaced)
+        unlinkat(folder, FramesName(controlName, m_generation).c_str(), 0);
+    m_generation = generation;
     return true;
+}
+
+std::chrono::steady_clock::duration FrameChannelWriter::StuckAfter() const
+{
+    const uint32_t framesPerSecond = Control()->framesPerSecond.load();
+    return std::chrono::microseconds(1000000 / (framesPerSecond ? framesPerSecond : 25));
 }
 
 int FrameChannelWriter::FreeBuffer() const
@@ -87,12 +135,12 @@ int FrameChannelWriter::FreeBuffer() const
         if (candidate == published || candidate == m_reserved)
             continue;
         // Only a joined reader pins (an entry never used holds zeros). One that joins after its
-        // entry is looked at can pin only the published buffer, which is not a candidate.
+        // entry is looked at can pin only the published buffer, which is not a candidate. Pins
+        // in an earlier segment hold nothing here.
+        const uint64_t pin = PinOf(m_generation, candidate);
         bool pinned = false;
-        for (const ChannelReader& reader : control->readers) {
-            pinned = pinned
-                || (reader.pid.load() != 0 && (reader.pinned.load() == candidate || reader.held.load() == candidate));
-        }
+        for (const ChannelReader& reader : control->readers)
+            pinned = pinned || (reader.pid.load() != 0 && (reader.pinned.load() == pin || reader.held.load() == pin));
         if (!pinned)
             return candidate;
     }
@@ -107,9 +155,20 @@ uint8_t* FrameChannelWriter::BufferBytes(int buffer) const
 uint8_t* FrameChannelWriter::Begin(uint32_t width, uint32_t height)
 {
     m_filling = -1;
-    if (!m_claimed || width == 0 || height == 0 || !MakeRoom(FrameBytes(width, height)))
+    if (!m_claimed || width == 0 || height == 0 || !MakeRoom(FrameBytes(width, height), false))
         return nullptr;
     m_filling = FreeBuffer();
+    if (m_filling >= 0) {
+        m_blockedSince.reset();
+    } else if (!m_blockedSince) {
+        m_blockedSince = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - *m_blockedSince >= StuckAfter()
+        && MakeRoom(FrameBytes(width, height), true)) {
+        // Readers have pinned every free buffer for a frame's time: they keep them, in the
+        // segment they are in. Pins that come and go only cost the odd frame.
+        m_blockedSince.reset();
+        m_filling = FreeBuffer();
+    }
     if (m_filling < 0)
         return nullptr;
     m_fillWidth = width;
@@ -119,7 +178,7 @@ uint8_t* FrameChannelWriter::Begin(uint32_t width, uint32_t height)
 
 bool FrameChannelWriter::Reserve(uint32_t width, uint32_t height, ChannelReservation& reservation)
 {
-    if (!m_claimed || m_reserved >= 0 || width == 0 || height == 0 || !MakeRoom(FrameBytes(width, height)))
+    if (!m_claimed || m_reserved >= 0 || width == 0 || height == 0 || !MakeRoom(FrameBytes(width, height), false))
         return false;
     const int buffer = FreeBuffer();
     if (buffer < 0)
@@ -178,8 +237,12 @@ const uint8_t* FrameChannelWriter::Published() const
 
 int FrameChannelWriter::CountOtherReaders()
 {
-    if (!m_control.IsOpen() && m_control.Open(m_controlName, sizeof(ChannelControl), false) != 0)
-        return 0;
+    if (!m_control.IsOpen()) {
+        ChannelLocation location;
+        if (location.Find(m_name, false) != 0 || location.ControlName().empty()
+            || m_control.Open(location.Folder(), location.ControlName(), sizeof(ChannelControl)) != 0)
+            return 0;
+    }
     ChannelControl* control = Control();
     std::set<int32_t> programs;
     for (int i = 0; i < kChannelReaders; ++i) {
@@ -208,20 +271,28 @@ void FrameChannelWriter::Release()
     if (!m_claimed)
         return;
     ChannelControl* control = Control();
-    control->generation.store(0);
+    const int folder = m_location.Folder();
+    const std::string& controlName = m_location.ControlName();
+    // The generation stays: the next writer numbers on from it.
     control->writerPid.store(0);
-    if (m_generation != 0)
-        shm_unlink(ChannelFramesName(m_controlName, m_generation).c_str());
+    if (m_frames)
+        unlinkat(folder, FramesName(controlName, m_generation).c_str(), 0);
     m_frames.reset();
     m_published = -1;
     m_reserved = -1;
+    m_location.Lock();
     bool readers = false;
     for (int i = 0; i < kChannelReaders; ++i)
         readers = readers || (control->readers[i].pid.load() != 0 && m_control.LockedByOther(ReaderLockOffset(i)));
-    // A reader that joins later makes the block anew; one still open sees it unlinked.
-    if (!readers)
-        shm_unlink(m_controlName.c_str());
+    // A reader that joins later finds no channel; one still open sees it unlinked. With readers
+    // left, the next writer takes the same block over and they stay joined.
+    if (!readers) {
+        unlinkat(folder, controlName.c_str(), 0);
+        if (m_location.Announced())
+            m_location.Withdraw(controlName);
+    }
     m_control.Unlock(kWriterLockOffset);
+    m_location.Unlock();
     m_control.Close();
     m_claimed = false;
 }

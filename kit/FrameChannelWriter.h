@@ -2,11 +2,14 @@
 // The renderer's end of a device's channel (FrameChannel.h). One writer per channel across
 // all processes: the first to Claim it writes, another finds it taken. [one thread at a time;
 // the renderer calls it under its own lock]
+#include "kit/ChannelLocation.h"
 #include "kit/FrameChannel.h"
 #include "kit/SharedMemory.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -23,21 +26,26 @@ struct ChannelReservation {
 
 class FrameChannelWriter {
 public:
-    explicit FrameChannelWriter(std::string controlName);
+    explicit FrameChannelWriter(ChannelName name);
     // Frees the frame buffers and gives the channel up; readers keep their last frame.
     ~FrameChannelWriter();
     FrameChannelWriter(const FrameChannelWriter&) = delete;
     FrameChannelWriter& operator=(const FrameChannelWriter&) = delete;
 
-    // Takes the channel when no other writer holds it; true while this writer holds it.
-    bool Claim();
+    // Takes the channel when no other writer holds it: 0 (also while this writer holds it),
+    // EBUSY when another writer holds it, else the errno of what failed.
+    int Claim();
     bool Claimed() const { return m_claimed; }
-    const std::string& ControlName() const { return m_controlName; }
+    // The folder the channel's objects are in (once Claim has looked).
+    const std::filesystem::path& Folder() const { return m_location.FolderPath(); }
+    // Why the last frame segment could not be made (errno; 0 when it could).
+    int RoomError() const { return m_roomError; }
 
     // The picture offered to readers.
     void Offer(uint32_t width, uint32_t height, uint32_t framesPerSecond);
     // A buffer for the next frame of width x height, or null when the channel is not claimed,
-    // memory runs out, or every free buffer is being read (the frame is then dropped).
+    // memory runs out, or every free buffer is being read (the frame is then dropped). Buffers
+    // readers keep pinned for a frame's time are left to them in a segment of their own.
     uint8_t* Begin(uint32_t width, uint32_t height);
     // Makes the frame filled since Begin the newest; its sequence number.
     uint64_t Publish();
@@ -59,7 +67,13 @@ public:
 
 private:
     ChannelControl* Control() const { return static_cast<ChannelControl*>(m_control.Address()); }
-    bool MakeRoom(size_t bytes);
+    // Claims the control block of m_location. [/dev/shm: m_location locked]
+    int OpenControl();
+    // A segment that holds frames of bytes; fresh: a new one even when the current one does.
+    bool MakeRoom(size_t bytes, bool fresh);
+    // How long pins may leave no buffer free before the readers are left the segment: a frame's
+    // time at the offered rate.
+    std::chrono::steady_clock::duration StuckAfter() const;
     // A buffer that is neither the published one, nor reserved, nor pinned by a reader; -1 when
     // none is.
     int FreeBuffer() const;
@@ -69,7 +83,8 @@ private:
     bool Holds(const ChannelReservation& reservation) const;
     void Release();
 
-    const std::string m_controlName;
+    const ChannelName m_name;
+    ChannelLocation m_location;
     SharedMemory m_control;
     std::shared_ptr<SharedMemory> m_frames; // null until the first frame
     bool m_claimed = false;
@@ -80,6 +95,8 @@ private:
     int m_reserved = -1;
     uint32_t m_fillWidth = 0;
     uint32_t m_fillHeight = 0;
+    int m_roomError = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_blockedSince; // since no buffer was free
 };
 
 } // namespace kit

@@ -1,6 +1,5 @@
 #include "kit/KitDevices.h"
 
-#include "kit/FrameChannel.h"
 #include "kit/KitClasses.h"
 #include "platform/com/StateDirectory.h"
 #include "platform/dshow/graph/FilterRegistry.h"
@@ -24,9 +23,9 @@ bool IsKitDevice(const std::wstring& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string DeviceChannelName(const std::wstring& device)
+ChannelName DeviceChannelName(const std::wstring& device)
 {
-    return ChannelControlName(platform::StateDirectory(), device);
+    return {platform::StateDirectory(), device};
 }
 
 } // namespace kit

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace kit {
 
@@ -110,14 +111,38 @@ void PellixRenderer::ClaimChannel()
         m_channel = std::make_unique<FrameChannelWriter>(DeviceChannelName(m_device));
     if (m_channel->Claimed())
         return;
-    if (m_channel->Claim()) {
+    const int error = m_channel->Claim();
+    if (error == 0) {
         m_channel->Offer(m_outputWidth, m_outputHeight, m_framesPerSecond);
         m_channelTakenTold = false;
-    } else if (!m_channelTakenTold) {
+    } else if (error == EBUSY && !m_channelTakenTold) {
         std::fprintf(stderr, "Pellix kit: \"%s\" is fed by another program; waiting for it to end.\n",
             platform::ToUtf8(m_device).c_str());
         m_channelTakenTold = true;
+    } else if (error != EBUSY) {
+        TellCannotPublish("its channel cannot be made in " + m_channel->Folder().string() + " ("
+            + std::strerror(error) + ")");
     }
+}
+
+void PellixRenderer::TellCannotPublish(const std::string& reason)
+{
+    if (m_cannotPublishTold)
+        return;
+    m_cannotPublishTold = true;
+    std::fprintf(stderr, "Pellix kit: \"%s\" cannot publish: %s; programs reading it through the kit see no "
+        "picture, the loopback device still gets it.\n", platform::ToUtf8(m_device).c_str(), reason.c_str());
+}
+
+uint8_t* PellixRenderer::BeginFrame(int width, int height)
+{
+    if (!m_channel)
+        return nullptr;
+    uint8_t* buffer = m_channel->Begin(width, height);
+    if (!buffer && m_channel->Claimed() && m_channel->RoomError() != 0)
+        TellCannotPublish("no room for " + std::to_string(width) + " x " + std::to_string(height)
+            + " frames in " + m_channel->Folder().string() + " (" + std::strerror(m_channel->RoomError()) + ")");
+    return buffer;
 }
 
 void PellixRenderer::SyncPicture()
@@ -141,7 +166,7 @@ void PellixRenderer::PublishPicture()
     m_pictureChanged = true;
     m_yuyvFresh = false;
     m_lastPublished = Clock::now();
-    uint8_t* buffer = m_channel ? m_channel->Begin(m_picture.width, m_picture.height) : nullptr;
+    uint8_t* buffer = BeginFrame(m_picture.width, m_picture.height);
     if (!buffer)
         return;
     std::memcpy(buffer, m_picture.pixels.data(), m_picture.pixels.size());
@@ -193,13 +218,13 @@ void PellixRenderer::RenderFrame(const BYTE* frame, LONG width, LONG height)
     }
     // Straight into the channel: one pass over the frame. m_picture is brought up to date
     // only when it is needed (SyncPicture).
-    if (uint8_t* buffer = m_channel ? m_channel->Begin(m_outputWidth, m_outputHeight) : nullptr) {
+    if (uint8_t* buffer = BeginFrame(m_outputWidth, m_outputHeight)) {
         Compose(frame, width, height, buffer);
         m_channel->Publish();
         m_pictureInChannel = true;
         return;
     }
-    // Not published (the channel is another program's, or every free buffer is being read):
+    // Not published (the channel is another program's, or has no room):
     // kept for the snapshot and the loopback device all the same.
     m_picture.Resize(m_outputWidth, m_outputHeight);
     Compose(frame, width, height, m_picture.pixels.data());

@@ -88,6 +88,11 @@ private:
     // Claims the selected device's channel, telling standard error once when it is taken.
     // [m_lock held]
     void ClaimChannel();
+    // Tells standard error, once, why the channel cannot publish. [m_lock held]
+    void TellCannotPublish(const std::string& reason);
+    // A channel buffer for a frame of width x height, or null (told once when for want of
+    // room). [m_lock held]
+    uint8_t* BeginFrame(int width, int height);
     // Finds, configures and feeds the loopback node. [kit thread]
     void ServeLoopback(Clock::time_point now);
     // Scales a frame into target, converting each band for the loopback node while it is in
@@ -112,6 +117,7 @@ private:
     ChannelReservation m_reservation; // the buffer set aside for the frame on its way, if any
     uint64_t m_reservationId = 0;
     bool m_channelTakenTold = false;
+    bool m_cannotPublishTold = false;
     int m_outputWidth;
     int m_outputHeight;
     int m_framesPerSecond;

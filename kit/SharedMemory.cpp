@@ -1,5 +1,7 @@
 #include "kit/SharedMemory.h"
 
+#include "kit/BusErrorGuard.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -16,6 +18,7 @@ SharedMemory::~SharedMemory()
 
 SharedMemory::SharedMemory(SharedMemory&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))
+    , m_guard(std::exchange(other.m_guard, -1))
     , m_address(std::exchange(other.m_address, nullptr))
     , m_size(std::exchange(other.m_size, 0))
 {
@@ -26,16 +29,33 @@ SharedMemory& SharedMemory::operator=(SharedMemory&& other) noexcept
     if (this != &other) {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_guard = std::exchange(other.m_guard, -1);
         m_address = std::exchange(other.m_address, nullptr);
         m_size = std::exchange(other.m_size, 0);
     }
     return *this;
 }
 
-int SharedMemory::Open(const std::string& name, size_t size, bool create)
+int SharedMemory::Map(int fd, size_t size)
+{
+    void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (address == MAP_FAILED) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    m_fd = fd;
+    m_guard = GuardMapping(address, size);
+    m_address = address;
+    m_size = size;
+    return 0;
+}
+
+int SharedMemory::Open(int folder, const std::string& name, size_t size)
 {
     Close();
-    const int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    // Non-blocking: a FIFO planted under the name must not hold the open.
+    const int fd = openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     struct stat status {};
@@ -44,44 +64,41 @@ int SharedMemory::Open(const std::string& name, size_t size, bool create)
         close(fd);
         return error;
     }
-    // The names are predictable: an object another user planted, or one others may open, could
-    // show them the camera picture or feed readers frames of their own.
-    if (status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
+    // An object another user made, or one others may open, could show them the camera picture
+    // or feed readers frames of their own.
+    if (!S_ISREG(status.st_mode) || status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
         close(fd);
         return EACCES;
     }
-    if (static_cast<size_t>(status.st_size) < size && ftruncate(fd, size) != 0) {
-        const int error = errno;
+    const size_t length = static_cast<size_t>(status.st_size);
+    if (length == 0 || length < size) {
         close(fd);
-        return error;
+        return EPROTO;
     }
-    if (size == 0)
-        size = static_cast<size_t>(status.st_size);
-    if (size == 0) {
-        close(fd);
-        return ENODATA;
-    }
-    void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (address == MAP_FAILED) {
-        const int error = errno;
-        close(fd);
-        return error;
-    }
-    m_fd = fd;
-    m_address = address;
-    m_size = size;
-    return 0;
+    return Map(fd, size == 0 ? length : size);
 }
 
-int SharedMemory::Create(const std::string& name, size_t size)
+int SharedMemory::Create(int folder, const std::string& name, size_t size)
 {
     Close();
-    shm_unlink(name.c_str());
-    return Open(name, size, true);
+    const int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    // Reserved now: a tmpfs that runs out later would kill whoever touches the missing page.
+    int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
+    if (error == 0)
+        error = Map(fd, size);
+    else
+        close(fd);
+    if (error != 0)
+        unlinkat(folder, name.c_str(), 0);
+    return error;
 }
 
 void SharedMemory::Close()
 {
+    UnguardMapping(m_guard);
+    m_guard = -1;
     if (m_address)
         munmap(m_address, m_size);
     if (m_fd >= 0)

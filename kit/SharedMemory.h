@@ -1,6 +1,9 @@
 #pragma once
-// A POSIX shared-memory object mapped read-write, and the open-file-description locks the
-// channel keeps on its bytes. Errors as errno values.
+// A shared-memory object of the channel (a file in the channel's folder, FrameChannel.h) mapped
+// read-write, and the open-file-description locks the channel keeps on its bytes. Objects are
+// named relative to the opened folder and never through a symbolic link. A mapping cut short
+// under its users reads as zeros rather than ending the process (BusErrorGuard.h). Errors as
+// errno values.
 #include <cstddef>
 #include <string>
 
@@ -13,12 +16,14 @@ public:
     SharedMemory(SharedMemory&& other) noexcept;
     SharedMemory& operator=(SharedMemory&& other) noexcept;
 
-    // Opens (creating it when create is set) and maps size bytes; an object shorter than
-    // size is extended, with zeros. Size 0 maps the object as long as it is. 0 or errno;
-    // EACCES for an object another user owns or that others may open.
-    int Open(const std::string& name, size_t size, bool create);
-    // Creates the object anew, empty, size bytes long. 0 or errno.
-    int Create(const std::string& name, size_t size);
+    // Opens the existing object name in folder and maps its first size bytes, or all of it for
+    // size 0. EACCES for anything but a regular file of the user's own that no one else may
+    // open; ELOOP for a symbolic link; EPROTO for an object shorter than size.
+    int Open(int folder, const std::string& name, size_t size);
+    // Creates name in folder, exclusively (EEXIST when anything has that name), with its size
+    // bytes reserved now (ENOSPC when the folder cannot hold them), and maps it. Nothing is
+    // left behind on failure.
+    int Create(int folder, const std::string& name, size_t size);
     void Close();
 
     void* Address() const { return m_address; }
@@ -35,7 +40,10 @@ public:
     bool LockedByOther(size_t offset) const;
 
 private:
+    int Map(int fd, size_t size);
+
     int m_fd = -1;
+    int m_guard = -1;
     void* m_address = nullptr;
     size_t m_size = 0;
 };

@@ -211,7 +211,7 @@ TEST_F(ChannelAllocatorTest, SamplesCarryTheirOwnMemoryAtOnceWhenTheFrameCannotB
 TEST_F(ChannelAllocatorTest, TheChannelOfAnotherWriterIsNeverWrittenAndTheFrameIsKeptForTheSnapshot)
 {
     FrameChannelWriter other(DeviceChannelName(kVirtualCameraName));
-    ASSERT_TRUE(other.Claim());
+    ASSERT_EQ(other.Claim(), 0);
     uint8_t* theirs = other.Begin(kWidth, kHeight);
     std::fill_n(theirs, kFrameBytes, 0x42);
     other.Publish();
@@ -286,7 +286,7 @@ TEST_F(ChannelAllocatorTest, ReadersNeverSeeATornFrameWhileFramesAreWrittenIntoT
     ASSERT_EQ(WriteBmp24(Root() / "idle.bmp", idle), S_OK);
     ASSERT_EQ(rig.Renderer().SetIdleImage((Root() / "idle.bmp").wstring().c_str()), S_OK);
 
-    const std::string name = DeviceChannelName(kVirtualCameraName);
+    const ChannelName name = DeviceChannelName(kVirtualCameraName);
     std::atomic<bool> done {false};
     std::atomic<uint64_t> read {0}, torn {0}, lent {0}, lentTorn {0};
     std::thread reader([&] {

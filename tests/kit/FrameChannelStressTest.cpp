@@ -10,7 +10,9 @@
 #include "tests/support/IsolatedEnvironment.h"
 
 #include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -23,9 +25,9 @@ class FrameChannelStressTest : public testsupport::IsolatedEnvironment {};
 
 TEST_F(FrameChannelStressTest, ReadersInOtherProcessesNeverSeeATornFrame)
 {
-    const std::string name = DeviceChannelName(kVirtualCameraName);
+    const ChannelName name = DeviceChannelName(kVirtualCameraName);
     FrameChannelWriter writer(name);
-    ASSERT_TRUE(writer.Claim());
+    ASSERT_EQ(writer.Claim(), 0);
     writer.Offer(320, 240, 25);
 
     std::vector<kittest::Probe> probes;
@@ -102,6 +104,77 @@ TEST_F(FrameChannelStressTest, ReadersInOtherProcessesNeverSeeATornFrame)
     EXPECT_EQ(lentTorn.load(), 0u);
     EXPECT_EQ(secondLoans.load(), 0u) << "a reader lends one frame at a time";
     EXPECT_GT(written, 100u);
+}
+
+// Writers in other processes started and killed at random, each taking the channel over from
+// the last, and readers joining and killed at random beside readers that stay: every frame the
+// staying readers get is whole, and they keep getting frames from writer after writer.
+TEST_F(FrameChannelStressTest, WritersAndReadersStartedAndKilledAtRandomNeverShowATornFrame)
+{
+    const ChannelName name = DeviceChannelName(kVirtualCameraName);
+    std::mt19937 random(std::random_device {}());
+    const auto kill = [](kittest::Probe& probe) {
+        ::kill(probe.pid, SIGKILL);
+        std::string printed;
+        kittest::FinishProbe(probe, printed);
+    };
+    kittest::Probe writer = kittest::StartProbe({"write"});
+    std::string line;
+    ASSERT_TRUE(kittest::ReadLine(writer, line));
+    std::vector<kittest::Probe> staying;
+    for (int i = 0; i < 2; ++i)
+        staying.push_back(kittest::StartProbe({"stress", "3"}));
+
+    std::atomic<bool> done {false};
+    std::atomic<uint64_t> lentFrames {0}, lentTorn {0};
+    std::thread lender([&] {
+        auto reader = std::make_shared<FrameChannelReader>(name);
+        uint64_t last = 0;
+        while (!done) {
+            std::shared_ptr<const LentFrame> lent = reader->LendNewest(last);
+            if (!lent)
+                continue;
+            ++lentFrames;
+            lentTorn += !kittest::StressFrameIntact(lent->bytes, lent->width, lent->height);
+            last = lent->sequence;
+        }
+    });
+
+    int writers = 1;
+    std::vector<kittest::Probe> passing;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    for (int turn = 0; std::chrono::steady_clock::now() < end; ++turn) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(10, 150)(random)));
+        if (turn % 2 == 0) {
+            kill(writer);
+            writer = kittest::StartProbe({"write"});
+            kittest::ReadLine(writer, line); // writing from now on
+            ++writers;
+        } else if (passing.empty() || std::uniform_int_distribution(0, 1)(random) == 0) {
+            passing.push_back(kittest::StartProbe({"stress", "2"}));
+        } else {
+            kill(passing.back());
+            passing.pop_back();
+        }
+    }
+    // The writer goes first, so the last reader to leave removes the channel.
+    kill(writer);
+    done = true;
+    lender.join();
+    for (kittest::Probe& probe : passing)
+        kill(probe);
+    for (kittest::Probe& probe : staying) {
+        std::string printed;
+        ASSERT_EQ(kittest::FinishProbe(probe, printed), 0) << printed;
+        std::istringstream counts(printed);
+        uint64_t frames = 0, torn = 0;
+        counts >> frames >> torn;
+        EXPECT_GT(frames, 10u) << printed;
+        EXPECT_EQ(torn, 0u) << printed;
+    }
+    EXPECT_GT(lentFrames.load(), 10u);
+    EXPECT_EQ(lentTorn.load(), 0u);
+    EXPECT_GE(writers, 3);
 }
 
 } // namespace

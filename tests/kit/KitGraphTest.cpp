@@ -282,7 +282,7 @@ protected:
         m_control.Reset();
         m_renderer.Reset();
         m_writer.emplace(kit::DeviceChannelName(kVirtualCameraName));
-        ASSERT_TRUE(m_writer->Claim());
+        ASSERT_EQ(m_writer->Claim(), 0);
         m_writer->Offer(kWidth, kHeight, 100);
         m_picture.resize(kit::FrameBytes(kWidth, kHeight));
         for (size_t i = 0; i < m_picture.size(); ++i)

@@ -6,9 +6,15 @@
 //                  (prints "streaming" once it is)
 //   stress SECONDS reads the channel directly as fast as it can, checks every frame's
 //                  checksum (StressFrame.h) and prints "frames torn"
+//   write          takes the channel once it is free, prints "writing" and publishes checksummed
+//                  frames of changing sizes as fast as it can until killed
+//   render W H MS  runs a renderer at an output of W x H, feeds it frames for MS milliseconds
+//                  while a reader reads, and leaves
 #include "kit/FrameChannelReader.h"
 #include "kit/KitClasses.h"
+#include "kit/FrameChannelWriter.h"
 #include "kit/KitDevices.h"
+#include "kit/PellixRenderer.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/Moniker.h"
 #include "platform/com/PropertyBag.h"
@@ -24,6 +30,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -110,6 +118,48 @@ int Stress(int seconds)
     return 0;
 }
 
+int Write()
+{
+    kit::FrameChannelWriter writer(kit::DeviceChannelName(kVirtualCameraName));
+    while (writer.Claim() != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::puts("writing");
+    std::fflush(stdout);
+    const uint32_t sizes[][2] = {{160, 120}, {96, 64}, {320, 240}};
+    // Numbers of this writer's own, so frames of two writers never pass for each other.
+    for (uint64_t number = static_cast<uint64_t>(getpid()) << 32;; ++number) {
+        const auto& size = sizes[(number / 64) % std::size(sizes)];
+        if (uint8_t* buffer = writer.Begin(size[0], size[1])) {
+            kittest::FillStressFrame(buffer, size[0], size[1], number);
+            writer.Publish();
+        }
+    }
+}
+
+int Render(int width, int height, int ms)
+{
+    HRESULT hr = S_OK;
+    auto none = [](const std::string&, std::string&, std::string&) { return std::unique_ptr<kit::LoopbackDevice>(); };
+    auto* renderer = new kit::PellixRenderer(nullptr, &hr, kit::KitTiming {}, none);
+    renderer->NonDelegatingAddRef();
+    if (FAILED(hr) || FAILED(renderer->SetOutputFormat(width, height, 25, 0, 1)) || FAILED(renderer->Run(0)))
+        return 2;
+    kit::FrameChannelReader reader(kit::DeviceChannelName(kVirtualCameraName));
+    std::vector<uint8_t> frame(kit::FrameBytes(width, height), 0x55);
+    std::vector<uint8_t> copy;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        renderer->RenderFrame(frame.data(), width, height);
+        reader.ReadNewest(0, [&](const uint8_t* bytes, uint32_t w, uint32_t h) {
+            copy.assign(bytes, bytes + kit::FrameBytes(w, h));
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    renderer->Stop();
+    renderer->NonDelegatingRelease();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,11 +169,15 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     if (mode == "stress" && argc == 3)
         return Stress(std::atoi(argv[2]));
+    if (mode == "write")
+        return Write();
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 1;
     int result = 1;
     if (mode == "graph" && argc == 4)
         result = Stream(std::atoi(argv[2]), argv[3], 0);
+    else if (mode == "render" && argc == 5)
+        result = Render(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     else if (mode == "hold")
         result = Stream(0, nullptr, argc == 3 ? std::atoi(argv[2]) : 300000);
     CoUninitialize();

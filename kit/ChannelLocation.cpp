@@ -1,0 +1,239 @@
+#include "kit/ChannelLocation.h"
+
+#include "platform/com/StateFiles.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kSharedMemoryFolder = "/dev/shm";
+// An announcement holds one name.
+constexpr off_t kAnnouncementLimit = 256;
+
+// FNV-1a: the same in every process, unlike std::hash.
+uint64_t Fnv1a(const void* data, size_t bytes)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) {
+        hash ^= p[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+std::string Hex(const unsigned char* bytes, size_t count)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
+}
+
+std::string Hex(uint64_t value, int digits)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text(digits, '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[i] = kDigits[value & 15];
+    return text;
+}
+
+// Sixteen random bytes in hex; empty when the system gives none.
+std::string RandomHex()
+{
+    unsigned char bytes[16];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno != EINTR)
+            return {};
+        got += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    return Hex(bytes, sizeof bytes);
+}
+
+std::string DeviceTag(const std::wstring& device)
+{
+    std::string readable;
+    for (wchar_t c : device)
+        if (c < 128 && std::iswalnum(c) && readable.size() < 32)
+            readable += static_cast<char>(c);
+    return readable + "-" + Hex(Fnv1a(device.data(), device.size() * sizeof(wchar_t)), 8);
+}
+
+// Each refused runtime folder once per process: the channel is looked for often.
+void TellOnce(const std::string& message)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard lock(mutex);
+    if (told.insert(message).second)
+        std::fprintf(stderr, "Pellix kit: %s\n", message.c_str());
+}
+
+// The runtime folder, when nobody but the user (or root) can make objects in it.
+platform::FileDescriptor OpenRuntimeFolder(const std::string& path)
+{
+    platform::FileDescriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    std::string reason;
+    if (!folder)
+        reason = std::strerror(errno);
+    else if (fstat(folder.Get(), &status) != 0)
+        reason = std::strerror(errno);
+    else if (status.st_uid != geteuid() && status.st_uid != 0)
+        reason = "it belongs to user id " + std::to_string(status.st_uid);
+    else if (status.st_mode & (S_IWGRP | S_IWOTH))
+        reason = "others can write it";
+    if (reason.empty())
+        return folder;
+    TellOnce("not using XDG_RUNTIME_DIR " + path + " (" + reason + "); \"Virtual Camera\" lives in /dev/shm.");
+    return platform::FileDescriptor();
+}
+
+bool IsControlName(const std::string& name)
+{
+    if (name.size() < 4 || name.size() > 200 || name.compare(0, 3, "tw-") != 0)
+        return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int ChannelLocation::Find(const ChannelName& name, bool writer)
+{
+    m_folder = platform::FileDescriptor();
+    m_stateDirectory = platform::FileDescriptor();
+    m_device = DeviceTag(name.device);
+    m_controlName.clear();
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+        m_folder = OpenRuntimeFolder(runtime);
+        if (m_folder) {
+            const std::string state = name.stateDirectory.lexically_normal().string();
+            m_folderPath = runtime;
+            m_announced = false;
+            m_controlName = "tw-" + Hex(Fnv1a(state.data(), state.size()), 16) + "-" + m_device;
+            return 0;
+        }
+    }
+    m_folder = platform::FileDescriptor(open(kSharedMemoryFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_folder)
+        return errno;
+    m_folderPath = kSharedMemoryFolder;
+    m_announced = true;
+    switch (platform::OpenStateDirectory(writer, m_stateDirectory)) {
+    case ERROR_SUCCESS:
+        break;
+    case ERROR_FILE_NOT_FOUND:
+        return ENOENT;
+    default:
+        return EACCES;
+    }
+    m_controlName = ReadAnnouncement();
+    return 0;
+}
+
+void ChannelLocation::Lock()
+{
+    if (m_announced && m_stateDirectory)
+        while (flock(m_stateDirectory.Get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+}
+
+void ChannelLocation::Unlock()
+{
+    if (m_announced && m_stateDirectory)
+        flock(m_stateDirectory.Get(), LOCK_UN);
+}
+
+std::string ChannelLocation::NewControlName() const
+{
+    const std::string random = RandomHex();
+    return random.empty() ? random : "tw-" + random + "-" + m_device;
+}
+
+std::string ChannelLocation::AnnouncementName() const
+{
+    return "channel-" + m_device;
+}
+
+std::string ChannelLocation::ReadAnnouncement() const
+{
+    platform::FileDescriptor file;
+    struct stat status {};
+    std::string text;
+    if (platform::OpenStateFile(m_stateDirectory, AnnouncementName().c_str(), kAnnouncementLimit, file, status)
+            != ERROR_SUCCESS
+        || platform::ReadStateFile(file, kAnnouncementLimit, text) != ERROR_SUCCESS)
+        return {};
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return IsControlName(text) ? text : std::string();
+}
+
+int ChannelLocation::Announce(const std::string& name)
+{
+    const std::string random = RandomHex();
+    if (random.empty())
+        return EAGAIN;
+    // Written beside and renamed into place: a reader finds the old name or the new one.
+    const std::string temporary = AnnouncementName() + "." + random.substr(0, 8);
+    platform::FileDescriptor file(openat(m_stateDirectory.Get(), temporary.c_str(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file)
+        return errno;
+    const std::string text = name + "\n";
+    int error = write(file.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : EIO;
+    if (!file.Close() && error == 0)
+        error = EIO;
+    if (error == 0 && renameat(m_stateDirectory.Get(), temporary.c_str(), m_stateDirectory.Get(),
+                          AnnouncementName().c_str())
+            != 0)
+        error = errno;
+    if (error != 0) {
+        unlinkat(m_stateDirectory.Get(), temporary.c_str(), 0);
+        return error;
+    }
+    m_controlName = name;
+    return 0;
+}
+
+void ChannelLocation::Withdraw(const std::string& name)
+{
+    if (m_stateDirectory && ReadAnnouncement() == name)
+        unlinkat(m_stateDirectory.Get(), AnnouncementName().c_str(), 0);
+}
+
+std::string FramesName(const std::string& controlName, uint32_t generation)
+{
+    return controlName + "-" + std::to_string(generation);
+}
+
+void RemoveLeftFrames(int folder, const std::string& controlName, uint32_t newest)
+{
+    for (uint32_t generation = newest; generation != 0 && generation + 2 > newest; --generation)
+        unlinkat(folder, FramesName(controlName, generation).c_str(), 0);
+}
+
+} // namespace kit
