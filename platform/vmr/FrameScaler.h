@@ -40,12 +40,15 @@ public:
     void Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_t* target, int width, int height,
         size_t targetStride);
 
+    // The kernels the last Scale ran, those of the CPU level active then. [the scaling thread]
+    enum class Level { Plain, Avx2, Avx512 };
+    Level ScaledLevel() const { return m_level; }
+
     // The horizontal pass's tables for the AVX-512 and the AVX2 kernels.
     struct VectorColumns;
     struct Avx2Columns;
 
 private:
-    enum class Level { Plain, Avx2, Avx512 };
     static Level ActiveLevel();
     void Prepare(const FrameLayout& layout, int width, Level level);
 

@@ -1,8 +1,8 @@
 // Every vector kernel at every level this processor has, against its plain version, byte for
 // byte: one table of kernels, each run on the same random input of every width from 1 to 99
 // under each level ForceCpuLevel sets. Inputs and outputs are allocated at exactly the size a
-// kernel may touch and start one byte off the allocation's alignment, so AddressSanitizer
-// catches a vector load or store past a row's end. Levels the processor lacks are skipped.
+// kernel may touch and start off the vector alignment, so AddressSanitizer catches a vector
+// load or store past a row's end. Levels the processor lacks are skipped.
 #include "kit/Rgb24ToYuyv.h"
 #include "platform/convert/ConvertKernels.h"
 #include "platform/cpu/CpuLevel.h"
@@ -18,16 +18,18 @@ namespace {
 
 using platform::CpuLevel;
 
-// Exactly size bytes, one past a 64-byte boundary: one byte past the end is an
-// AddressSanitizer report, and no vector access is aligned.
+// Exactly size bytes, offset bytes past the allocation's 16-byte aligned start (one by default;
+// four keeps 32-bit pixels aligned): one byte past the end is an AddressSanitizer report, and no
+// vector access is aligned.
 class Buffer {
 public:
-    explicit Buffer(size_t size)
-        : m_storage(std::make_unique<uint8_t[]>(size + 1))
+    explicit Buffer(size_t size, size_t offset = 1)
+        : m_storage(std::make_unique<uint8_t[]>(size + offset))
         , m_size(size)
+        , m_offset(offset)
     {
     }
-    uint8_t* data() { return m_storage.get() + 1; }
+    uint8_t* data() { return m_storage.get() + m_offset; }
     size_t size() const { return m_size; }
     void Fill(std::mt19937& random)
     {
@@ -39,6 +41,7 @@ public:
 private:
     std::unique_ptr<uint8_t[]> m_storage;
     size_t m_size;
+    size_t m_offset;
 };
 
 // A kernel's output for the input that seed gives, at width (and a height of the kernel's
@@ -84,11 +87,10 @@ std::vector<uint8_t> RgbToYuyvRows(int width, uint32_t seed)
     return yuyv.Copy();
 }
 
-// A random RGB24 or RGB32 frame scaled up (seed's low bit) or down; one scaler object serves every
-// level, so a level set later reaches the tables it prepared earlier.
+// A random RGB24 or RGB32 frame scaled up (seed's low bit) or down.
 std::vector<uint8_t> PreviewScale(int width, uint32_t seed)
 {
-    static vmr::FrameScaler scaler;
+    vmr::FrameScaler scaler;
     const int pixelBytes = seed % 2 ? 4 : 3;
     const vmr::FrameLayout layout {width, 5, width * pixelBytes + 3, pixelBytes, seed % 4 < 2};
     std::mt19937 random(seed);
@@ -97,7 +99,7 @@ std::vector<uint8_t> PreviewScale(int width, uint32_t seed)
     frame.Fill(random);
     const int targetWidth = seed % 2 ? width * 2 + 1 : width / 2 + 1;
     const int targetHeight = 7;
-    Buffer target(static_cast<size_t>(targetWidth) * targetHeight * 4);
+    Buffer target(static_cast<size_t>(targetWidth) * targetHeight * 4, 4);
     scaler.Scale(layout, frame.data(), reinterpret_cast<uint32_t*>(target.data()), targetWidth, targetHeight,
         static_cast<size_t>(targetWidth) * 4);
     return target.Copy();
@@ -151,6 +153,27 @@ TEST_F(EveryKernelAtEveryLevel, MatchesThePlainKernelOnRandomInputs)
     }
     if (!anyLevel)
         GTEST_SKIP() << "this processor has no vector level";
+}
+
+// The scaler keeps tables prepared for its level; a level set later still reaches it.
+TEST_F(EveryKernelAtEveryLevel, AScalerPreparedAtOneLevelFollowsALaterOne)
+{
+    if (platform::BestCpuLevel() < CpuLevel::Avx2)
+        GTEST_SKIP() << "this processor has no vector level for the scaler";
+    const std::vector<uint8_t> frame(static_cast<size_t>(33) * 3 * 9, 77);
+    std::vector<uint32_t> target(50 * 20);
+    vmr::FrameScaler scaler;
+    const auto scale = [&] {
+        scaler.Scale({33, 9, 99, 3, true}, frame.data(), target.data(), 50, 20, 50 * 4);
+    };
+    scale();
+    EXPECT_NE(scaler.ScaledLevel(), vmr::FrameScaler::Level::Plain);
+    ASSERT_TRUE(platform::ForceCpuLevel(CpuLevel::Plain));
+    scale();
+    EXPECT_EQ(scaler.ScaledLevel(), vmr::FrameScaler::Level::Plain);
+    ASSERT_TRUE(platform::ForceCpuLevel(platform::BestCpuLevel()));
+    scale();
+    EXPECT_NE(scaler.ScaledLevel(), vmr::FrameScaler::Level::Plain);
 }
 
 TEST_F(EveryKernelAtEveryLevel, ALevelAboveTheProcessorsIsRefused)
