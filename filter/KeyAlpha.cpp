@@ -1,8 +1,8 @@
 #include "filter/KeyAlpha.h"
 
-#include "filter/KernelChoice.h"
 #include "filter/KeyAlphaAvx2.h"
 #include "filter/KeyAlphaRules.h"
+#include "platform/cpu/CpuLevel.h"
 
 double ApplyContrast(double alpha)
 {
@@ -21,14 +21,7 @@ KeyAlpha ComputeKeyAlpha(
         });
 }
 
-using RecordKernelChoice = KernelChoice<KeyAlphaRecordKernel, KeyAlphaRecordsAvx2>;
-
 const KeyAlphaRecordKernel* ActiveKeyAlphaRecordKernel()
 {
-    return RecordKernelChoice::Active();
-}
-
-void UseKeyAlphaRecords(bool use)
-{
-    RecordKernelChoice::Use(use);
+    return platform::ActiveCpuLevel() >= platform::CpuLevel::Avx2 ? KeyAlphaRecordsAvx2() : nullptr;
 }

@@ -41,14 +41,9 @@ struct KeyAlphaRecordKernel {
         const KeyColor& key, const KeyingSettings& settings);
 };
 
-// The record kernel this processor runs (AVX2), or nullptr: the keying tables then take
+// The record kernel of the active CPU level (AVX2), or nullptr: the keying tables then take
 // ComputeKeyAlpha. Any thread.
 const KeyAlphaRecordKernel* ActiveKeyAlphaRecordKernel();
-
-// Test hook: with false, later frames take ComputeKeyAlpha alone, so both paths can be checked on
-// one machine; with true the processor's record kernel again. Not for use while frames are being
-// keyed.
-void UseKeyAlphaRecords(bool use);
 
 // The search: lowers a from 1 in steps of 0.2 while stillGreen(a) holds, backs up one coarse
 // step (0.2 reddish, 0.1 bluish), then lowers it in steps of 0.02. The result is the first

@@ -1,6 +1,6 @@
 #include "filter/KeyAlphaAvx2.h"
 
-#include "filter/KernelChoice.h"
+#include "platform/cpu/CpuLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,5 +167,5 @@ constexpr KeyAlphaRecordKernel kRecordKernel {FillRecords, KeyAlphaOfRecords};
 
 const KeyAlphaRecordKernel* KeyAlphaRecordsAvx2()
 {
-    return ProcessorHasAvx2() ? &kRecordKernel : nullptr;
+    return platform::BestCpuLevel() >= platform::CpuLevel::Avx2 ? &kRecordKernel : nullptr;
 }

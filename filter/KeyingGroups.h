@@ -39,11 +39,6 @@ struct GroupKernels {
         const GroupTables& tables, GroupSamples& samples);
 };
 
-// The kernels this processor runs (AVX2), or nullptr: every sample then takes the per-sample
-// rules. Any thread.
+// The kernels of the active CPU level (AVX2), or nullptr: every sample then takes the
+// per-sample rules. Any thread.
 const GroupKernels* ActiveGroupKernels();
-
-// Test hook: with false, later frames take the per-sample rules alone, so both paths can be
-// checked on one machine; with true the processor's best kernels again. Not for use while
-// frames are being keyed.
-void UseGroupKernels(bool use);

@@ -1,8 +1,8 @@
 // The group verdicts on AVX2: four samples a step, as 32-bit lanes for the channel tests and as
 // doubles for the distance, computed with the very operations of the per-sample rules. Compiled
 // for AVX2 function by function, so nothing else in the library needs it.
-#include "filter/KernelChoice.h"
 #include "filter/KeyingGroups.h"
+#include "platform/cpu/CpuLevel.h"
 
 #include <array>
 #include <cstring>
@@ -227,21 +227,9 @@ TW_AVX2 GroupVerdict BlocksAvx2(const uint8_t* row, const uint8_t* rowAbove, uin
 
 constexpr GroupKernels kAvx2Kernels {PixelsAvx2, BlocksAvx2};
 
-const GroupKernels* BestGroupKernels()
-{
-    return ProcessorHasAvx2() ? &kAvx2Kernels : nullptr;
-}
-
-using GroupKernelChoice = KernelChoice<GroupKernels, BestGroupKernels>;
-
 } // namespace
 
 const GroupKernels* ActiveGroupKernels()
 {
-    return GroupKernelChoice::Active();
-}
-
-void UseGroupKernels(bool use)
-{
-    GroupKernelChoice::Use(use);
+    return platform::ActiveCpuLevel() >= platform::CpuLevel::Avx2 ? &kAvx2Kernels : nullptr;
 }

@@ -1,6 +1,6 @@
 #include "kit/Rgb24ToYuyv.h"
 
-#include "platform/convert/SimdLevel.h"
+#include "platform/cpu/CpuLevel.h"
 
 #include <array>
 #include <immintrin.h>
@@ -196,26 +196,20 @@ __attribute__((target("avx2"))) void Avx2Pairs(const uint8_t* in, uint8_t* out, 
     Ssse3Pairs(in, out, pairs - i);
 }
 
-using PairsKernel = void (*)(const uint8_t*, uint8_t*, int);
-
-PairsKernel BestKernel()
-{
-    switch (platform::BestSimdLevel()) {
-    case platform::SimdLevel::Avx2:
-        return Avx2Pairs;
-    case platform::SimdLevel::Ssse3:
-        return Ssse3Pairs;
-    default:
-        return ScalarPairs;
-    }
-}
-
 } // namespace
 
 void Rgb24RowToYuyv(const uint8_t* rgb, uint8_t* yuyv, int evenWidth)
 {
-    static const PairsKernel kernel = BestKernel();
-    kernel(rgb, yuyv, evenWidth / 2);
+    switch (platform::ActiveCpuLevel()) {
+    case platform::CpuLevel::Avx512:
+    case platform::CpuLevel::Avx2:
+        return Avx2Pairs(rgb, yuyv, evenWidth / 2);
+    case platform::CpuLevel::Ssse3:
+        return Ssse3Pairs(rgb, yuyv, evenWidth / 2);
+    case platform::CpuLevel::Plain:
+        break;
+    }
+    ScalarPairs(rgb, yuyv, evenWidth / 2);
 }
 
 void Rgb24ToYuyv(const uint8_t* rgb, int width, int height, uint8_t* yuyv, int evenWidth, int evenHeight)

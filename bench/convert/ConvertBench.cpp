@@ -3,7 +3,7 @@
 // back to elsewhere.
 #include "bench/FrameCopy.h"
 #include "platform/convert/FormatConverters.h"
-#include "platform/convert/SimdLevel.h"
+#include "platform/cpu/CpuLevel.h"
 
 #include <turbojpeg.h>
 #include <vector>
@@ -69,14 +69,14 @@ void BM_Convert(benchmark::State& state, const char* name)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
 
-void BM_ConvertAtLevel(benchmark::State& state, const char* name, platform::SimdLevel level)
+void BM_ConvertAtLevel(benchmark::State& state, const char* name, platform::CpuLevel level)
 {
-    if (!platform::ForceSimdLevel(level)) {
+    if (!platform::ForceCpuLevel(level)) {
         state.SkipWithError("this processor lacks the level");
         return;
     }
     BM_Convert(state, name);
-    platform::ForceSimdLevel(platform::BestSimdLevel());
+    platform::ForceCpuLevel(platform::BestCpuLevel());
 }
 
 void Sizes(benchmark::internal::Benchmark* b)
@@ -93,12 +93,12 @@ BENCHMARK_CAPTURE(BM_Convert, Rgb32, "RGB32")->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Convert, Nv12, "NV12")->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Convert, I420, "I420")->Apply(Sizes);
 
-using platform::SimdLevel;
-BENCHMARK_CAPTURE(BM_ConvertAtLevel, Yuy2Scalar, "YUY2", SimdLevel::Scalar)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_ConvertAtLevel, Yuy2Ssse3, "YUY2", SimdLevel::Ssse3)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_ConvertAtLevel, Rgb32Scalar, "RGB32", SimdLevel::Scalar)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_ConvertAtLevel, Rgb32Ssse3, "RGB32", SimdLevel::Ssse3)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_ConvertAtLevel, Nv12Scalar, "NV12", SimdLevel::Scalar)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_ConvertAtLevel, Nv12Ssse3, "NV12", SimdLevel::Ssse3)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_ConvertAtLevel, I420Scalar, "I420", SimdLevel::Scalar)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_ConvertAtLevel, I420Ssse3, "I420", SimdLevel::Ssse3)->Apply(Sizes);
+using platform::CpuLevel;
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Yuy2Scalar, "YUY2", CpuLevel::Plain)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Yuy2Ssse3, "YUY2", CpuLevel::Ssse3)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Rgb32Scalar, "RGB32", CpuLevel::Plain)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Rgb32Ssse3, "RGB32", CpuLevel::Ssse3)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Nv12Scalar, "NV12", CpuLevel::Plain)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, Nv12Ssse3, "NV12", CpuLevel::Ssse3)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, I420Scalar, "I420", CpuLevel::Plain)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ConvertAtLevel, I420Ssse3, "I420", CpuLevel::Ssse3)->Apply(Sizes);

@@ -4,9 +4,11 @@
 // fingerprint that tells a repeated picture from a new one. Beside a frame copy of the source's
 // size.
 #include "bench/FrameCopy.h"
+#include "platform/cpu/CpuLevel.h"
 #include "platform/vmr/FrameFingerprint.h"
 #include "platform/vmr/FrameScaler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -21,38 +23,43 @@ std::vector<uint8_t> Picture(int width, int height)
     return bytes;
 }
 
-void Scale(benchmark::State& state, vmr::FrameScaler::Kernel kernel)
+void Scale(benchmark::State& state, platform::CpuLevel level)
 {
+    if (!platform::ForceCpuLevel(level)) {
+        state.SkipWithError("this processor lacks the level");
+        return;
+    }
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const std::vector<uint8_t> frame = Picture(width, height);
     const int windowWidth = width >= height ? 1000 : width * 1000 / height;
     const int windowHeight = width >= height ? height * 1000 / width : 1000;
     std::vector<uint32_t> window(static_cast<size_t>(windowWidth) * windowHeight);
-    vmr::FrameScaler scaler(kernel);
+    vmr::FrameScaler scaler;
     for (auto _ : state) {
         scaler.Scale({width, height, width * 3, 3, true}, frame.data(), window.data(), windowWidth,
             windowHeight, static_cast<size_t>(windowWidth) * sizeof(uint32_t));
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
+    platform::ForceCpuLevel(platform::BestCpuLevel());
     state.counters["window_width"] = windowWidth;
     state.counters["window_height"] = windowHeight;
 }
 
 void BM_PreviewScaleBest(benchmark::State& state)
 {
-    Scale(state, vmr::FrameScaler::Kernel::Best);
+    Scale(state, platform::BestCpuLevel());
 }
 
 void BM_PreviewScaleAvx2(benchmark::State& state)
 {
-    Scale(state, vmr::FrameScaler::Kernel::Avx2);
+    Scale(state, std::min(platform::BestCpuLevel(), platform::CpuLevel::Avx2));
 }
 
 void BM_PreviewScalePlain(benchmark::State& state)
 {
-    Scale(state, vmr::FrameScaler::Kernel::Plain);
+    Scale(state, platform::CpuLevel::Plain);
 }
 
 void BM_FrameFingerprint(benchmark::State& state)

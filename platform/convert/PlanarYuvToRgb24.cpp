@@ -1,7 +1,7 @@
 // The two 4:2:0 layouts webcams use: NV12 (interleaved chroma plane) and I420 (two chroma
 // planes). Each chroma row serves two luma rows.
 #include "platform/convert/ConvertKernels.h"
-#include "platform/convert/SimdLevel.h"
+#include "platform/convert/RowKernels.h"
 
 namespace platform {
 

@@ -26,4 +26,7 @@ const RowKernels& Ssse3RowKernels();
 // 32 pixels a step; needs AVX2.
 const RowKernels& Avx2RowKernels();
 
+// The table of the active CPU level (platform/cpu), read once per frame. Any thread.
+const RowKernels& ActiveRowKernels();
+
 } // namespace platform

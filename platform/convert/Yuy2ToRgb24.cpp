@@ -1,5 +1,5 @@
 #include "platform/convert/ConvertKernels.h"
-#include "platform/convert/SimdLevel.h"
+#include "platform/convert/RowKernels.h"
 
 namespace platform {
 

@@ -46,12 +46,6 @@ void PrepareAvx2Columns(const std::vector<BilinearTap>& columns, FrameScaler::Av
 
 #if defined(__x86_64__)
 
-bool HasAvx2Kernels()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 TW_AVX2 void BlendRowsAvx2(
     const uint8_t* first, const uint8_t* second, int32_t fraction, size_t bytes, uint8_t* out)
 {
@@ -114,11 +108,6 @@ TW_AVX2 void FilterRowAvx2(const uint8_t* row, const FrameScaler::Avx2Columns& p
 }
 
 #else
-
-bool HasAvx2Kernels()
-{
-    return false;
-}
 
 void BlendRowsAvx2(const uint8_t*, const uint8_t*, int32_t, size_t, uint8_t*) { }
 

@@ -25,9 +25,6 @@ inline uint32_t FilterPixel(const uint8_t* row, const BilinearTap& tap)
         | uint32_t {Blend(a[1], b[1], tap.fraction)} << 8 | Blend(a[0], b[0], tap.fraction);
 }
 
-// True where the processor runs the vector passes (AVX-512 BW and VBMI).
-bool HasVectorKernels();
-
 // A run of up to 16 target pixels whose source bytes lie within 128 bytes from window.
 struct VectorColumnGroup {
     int32_t window; // byte offset into the blended row
@@ -57,9 +54,6 @@ void BlendRowsVector(
 // One target row from a blended row of the prepared length.
 void FilterRowVector(const uint8_t* row, const FrameScaler::VectorColumns& prepared,
     const std::vector<BilinearTap>& columns, uint32_t* out);
-
-// True where the processor runs the AVX2 passes.
-bool HasAvx2Kernels();
 
 // Two target pixels whose source bytes lie within 16 bytes from window (fits), as one
 // 16-byte lane: the bytes a and b of blue, green, red and two unused, per pixel.

@@ -59,12 +59,6 @@ void PrepareVectorColumns(
 
 #if defined(__x86_64__)
 
-bool HasVectorKernels()
-{
-    static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    return has;
-}
-
 TW_VBMI void BlendRowsVector(
     const uint8_t* first, const uint8_t* second, int32_t fraction, size_t bytes, uint8_t* out)
 {
@@ -121,11 +115,6 @@ TW_VBMI void FilterRowVector(const uint8_t* row, const FrameScaler::VectorColumn
 }
 
 #else
-
-bool HasVectorKernels()
-{
-    return false;
-}
 
 void BlendRowsVector(const uint8_t*, const uint8_t*, int32_t, size_t, uint8_t*) { }
 

@@ -1,5 +1,6 @@
 #include "platform/vmr/FrameScaler.h"
 
+#include "platform/cpu/CpuLevel.h"
 #include "platform/vmr/BilinearKernels.h"
 
 #include <algorithm>
@@ -31,27 +32,28 @@ std::vector<BilinearTap> BilinearTaps(int sourceSize, int targetSize)
     return taps;
 }
 
-FrameScaler::Level FrameScaler::LevelFor(Kernel kernel)
+FrameScaler::Level FrameScaler::ActiveLevel()
 {
-    if (kernel == Kernel::Best && HasVectorKernels())
+    switch (platform::ActiveCpuLevel()) {
+    case platform::CpuLevel::Avx512:
         return Level::Avx512;
-    if (kernel != Kernel::Plain && HasAvx2Kernels())
+    case platform::CpuLevel::Avx2:
         return Level::Avx2;
-    return Level::Plain;
+    default:
+        return Level::Plain;
+    }
 }
 
-FrameScaler::FrameScaler(Kernel kernel)
-    : m_level(LevelFor(kernel))
-{
-}
+FrameScaler::FrameScaler() = default;
 
 FrameScaler::~FrameScaler() = default;
 
-void FrameScaler::Prepare(const FrameLayout& layout, int width)
+void FrameScaler::Prepare(const FrameLayout& layout, int width, Level level)
 {
-    if (m_preparedFrom == layout.width && m_preparedPixelBytes == layout.bytesPerPixel
+    if (m_level == level && m_preparedFrom == layout.width && m_preparedPixelBytes == layout.bytesPerPixel
         && m_preparedTo == width)
         return;
+    m_level = level;
     m_columns = BilinearTaps(layout.width, width);
     for (BilinearTap& tap : m_columns) {
         tap.first *= layout.bytesPerPixel;
@@ -75,7 +77,7 @@ void FrameScaler::Prepare(const FrameLayout& layout, int width)
 void FrameScaler::Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_t* target, int width,
     int height, size_t targetStride)
 {
-    Prepare(layout, width);
+    Prepare(layout, width, ActiveLevel());
     const size_t rowBytes = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.bytesPerPixel);
     const auto sourceRow = [&](int row) {
         return bytes

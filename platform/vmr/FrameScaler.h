@@ -29,31 +29,31 @@ std::vector<BilinearTap> BilinearTaps(int sourceSize, int targetSize);
 
 class FrameScaler {
 public:
-    // Best: the widest vector kernels the processor has, else plain; Avx2: the AVX2 ones at
-    // most; Plain: plain everywhere. So tests check each level the processor has.
-    enum class Kernel { Best, Avx2, Plain };
-    explicit FrameScaler(Kernel kernel = Kernel::Best);
+    FrameScaler();
     ~FrameScaler();
     FrameScaler(const FrameScaler&) = delete;
     FrameScaler& operator=(const FrameScaler&) = delete;
 
     // bytes hold layout.stride x layout.height bytes; target holds height rows of width pixels,
-    // targetStride bytes apart. Sizes positive. [one thread at a time]
+    // targetStride bytes apart. Sizes positive. Runs the kernels of the active CPU level
+    // (platform/cpu). [one thread at a time]
     void Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_t* target, int width, int height,
         size_t targetStride);
+
+    // The kernels the last Scale ran, those of the CPU level active then. [the scaling thread]
+    enum class Level { Plain, Avx2, Avx512 };
+    Level ScaledLevel() const { return m_level; }
 
     // The horizontal pass's tables for the AVX-512 and the AVX2 kernels.
     struct VectorColumns;
     struct Avx2Columns;
 
 private:
-    void Prepare(const FrameLayout& layout, int width);
+    static Level ActiveLevel();
+    void Prepare(const FrameLayout& layout, int width, Level level);
 
-    enum class Level { Plain, Avx2, Avx512 };
-    static Level LevelFor(Kernel kernel);
-
-    const Level m_level;
-    // For the last source width, pixel size and target width.
+    // For the last level, source width, pixel size and target width.
+    Level m_level = Level::Plain;
     int m_preparedFrom = 0;
     int m_preparedPixelBytes = 0;
     int m_preparedTo = 0;

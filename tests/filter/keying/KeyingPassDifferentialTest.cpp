@@ -8,6 +8,7 @@
 #include "tests/filter/keying/GreenScreenScene.h"
 #include "tests/filter/keying/ReferenceKeyAlpha.h"
 #include "tests/filter/keying/ReferenceKeyingPass.h"
+#include "tests/support/CpuLevels.h"
 
 #include <algorithm>
 #include <array>
@@ -65,21 +66,16 @@ void ExpectSameAsReference(
     }
 }
 
-// Both with the group kernels (where the processor has them) and with the per-sample rules alone,
-// and both with the alpha's record kernel (where the processor has it) and with ComputeKeyAlpha.
+// At every CPU level the processor has: from AVX2 up with the group kernels and the alpha's
+// record kernel, below with the per-sample rules and ComputeKeyAlpha alone.
 void ExpectSameAsReference(const GreenScreenScene& scene, const KeyColor& key, const Variant& v, int frames)
 {
-    for (const bool groups : {true, false}) {
-        for (const bool records : {true, false}) {
-            SCOPED_TRACE(std::string(groups ? "group kernels" : "per sample") + (records ? ", records" : ""));
-            UseGroupKernels(groups);
-            UseKeyAlphaRecords(records);
-            KeyingTables tables;
-            ExpectSameAsReference(scene, key, v, frames, tables);
-        }
+    for (const platform::CpuLevel level : ProcessorCpuLevels()) {
+        SCOPED_TRACE(platform::CpuLevelName(level));
+        const ForcedCpuLevel forced(level);
+        KeyingTables tables;
+        ExpectSameAsReference(scene, key, v, frames, tables);
     }
-    UseGroupKernels(true);
-    UseKeyAlphaRecords(true);
 }
 
 TEST(KeyingPassDifferential, RealisticScenes)
@@ -192,12 +188,12 @@ TEST(KeyingPassDifferential, TablesFollowTheKeyAndTheValues)
 }
 
 // The tables' alpha of a colour, by its channel steps, is the plain formulas' of the values the
-// steps stand for: with and without the record kernel, without and with smoothing (steps up to
-// 765), green 0 included, after a change of key.
+// steps stand for: at every CPU level (with and without the record kernel), without and with
+// smoothing (steps up to 765), green 0 included, after a change of key.
 TEST(KeyingPassDifferential, TablesGiveThePlainAlphaOfEveryStep)
 {
-    for (const bool records : {true, false}) {
-        UseKeyAlphaRecords(records);
+    for (const platform::CpuLevel level : ProcessorCpuLevels()) {
+        const ForcedCpuLevel forced(level);
         for (const bool deNoise : {false, true}) {
             KeyingSettings settings = EverydayKeyingSettings();
             settings.deNoise = deNoise;
@@ -212,15 +208,14 @@ TEST(KeyingPassDifferential, TablesGiveThePlainAlphaOfEveryStep)
                             const KeyAlpha plain = ReferenceKeyAlpha(
                                 tables.Value(r), tables.Value(g), tables.Value(b), key, settings);
                             ASSERT_EQ(std::memcmp(&k, &plain, sizeof k), 0)
-                                << r << " " << g << " " << b << (deNoise ? " smoothed" : "")
-                                << (records ? " records" : "");
+                                << r << " " << g << " " << b << (deNoise ? " smoothed" : "") << " "
+                                << platform::CpuLevelName(level);
                         }
                     }
                 }
             }
         }
     }
-    UseKeyAlphaRecords(true);
 }
 
 // Every colour with channels up to 40 (where G / (R + 1) meets 0.9 exactly, as 9 / 10 does), and
@@ -285,8 +280,8 @@ struct SmoothedFrame {
         settings.restoreWhite = restoreWhite;
         KeyingPassState state;
         state.key = key;
-        for (const bool groups : {true, false}) {
-            UseGroupKernels(groups);
+        for (const platform::CpuLevel level : ProcessorCpuLevels()) {
+            const ForcedCpuLevel forced(level);
             std::vector<uint8_t> frame = scene.frame, reference = scene.frame;
             std::vector<uint8_t> framePrevious = previous, referencePrevious = previous;
             KeyingTables tables;
@@ -294,9 +289,8 @@ struct SmoothedFrame {
                 scene.View(), framePrevious, tables));
             ASSERT_TRUE(ReferenceKeyFrame(reference.data(), scene.width, scene.height, settings, false, state,
                 scene.View(), referencePrevious));
-            EXPECT_TRUE(frame == reference) << (groups ? "group kernels" : "per sample");
+            EXPECT_TRUE(frame == reference) << platform::CpuLevelName(level);
         }
-        UseGroupKernels(true);
     }
 
     GreenScreenScene scene;

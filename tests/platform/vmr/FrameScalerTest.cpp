@@ -3,6 +3,7 @@
 // window's 32-bit pixels with bilinear filtering.
 #include "platform/vmr/FrameScaler.h"
 #include "platform/vmr/LatestFrame.h"
+#include "tests/support/CpuLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,10 @@ TEST(FrameScalerTest, RowsLieAsTheTargetsStrideSaysAndInnerPixelsBlendTheirNeigh
     // quarter (32/128) and three quarters (96/128) of the way from source pixel 0 to 1; down,
     // the rows fall on the source rows' centres.
     const uint8_t picture[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
-    for (const FrameScaler::Kernel kernel :
-        {FrameScaler::Kernel::Best, FrameScaler::Kernel::Avx2, FrameScaler::Kernel::Plain}) {
+    for (const platform::CpuLevel level : ProcessorCpuLevels()) {
+        const ForcedCpuLevel forced(level);
         std::vector<uint32_t> target(10, 7);
-        FrameScaler(kernel).Scale({2, 2, 6, 3, true}, picture, target.data(), 4, 2, 5 * sizeof(uint32_t));
+        FrameScaler().Scale({2, 2, 6, 3, true}, picture, target.data(), 4, 2, 5 * sizeof(uint32_t));
         EXPECT_EQ(target,
             (std::vector<uint32_t> {0xFFFF0000u, 0xFFFF4040u, 0xFFFFBFBFu, 0xFFFFFFFFu, 7, 0xFF0000FFu,
                 0xFF0040BFu, 0xFF00BF40u, 0xFF00FF00u, 7}));
@@ -136,16 +137,16 @@ TEST(FrameScalerTest, EveryPixelIsThePlainReferencesWhateverTheLayout)
             for (int x = 0; x < c.targetWidth; ++x)
                 expected[static_cast<size_t>(y) * c.targetWidth + x]
                     = ReferencePixel(layout, bytes, x, y, c.targetWidth, c.targetHeight);
-        for (const FrameScaler::Kernel kernel :
-            {FrameScaler::Kernel::Best, FrameScaler::Kernel::Avx2, FrameScaler::Kernel::Plain}) {
+        for (const platform::CpuLevel level : ProcessorCpuLevels()) {
+            const ForcedCpuLevel forced(level);
             std::vector<uint32_t> taken(expected.size());
-            FrameScaler(kernel).Scale(layout, bytes.data(), taken.data(), c.targetWidth, c.targetHeight,
+            FrameScaler().Scale(layout, bytes.data(), taken.data(), c.targetWidth, c.targetHeight,
                 static_cast<size_t>(c.targetWidth) * sizeof(uint32_t));
             for (size_t i = 0; i < expected.size(); ++i) {
                 ASSERT_EQ(taken[i], expected[i])
                     << layout.width << "x" << layout.height << " to " << c.targetWidth << "x"
-                    << c.targetHeight << " at " << i % c.targetWidth << "," << i / c.targetWidth << " kernel "
-                    << static_cast<int>(kernel);
+                    << c.targetHeight << " at " << i % c.targetWidth << "," << i / c.targetWidth << " "
+                    << platform::CpuLevelName(level);
             }
         }
     }
