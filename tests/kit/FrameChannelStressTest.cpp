@@ -23,6 +23,18 @@ using namespace kit;
 
 class FrameChannelStressTest : public testsupport::IsolatedEnvironment {};
 
+// A reader probe that ran to its end printed how many frames it read and how many were torn.
+void ExpectFinishedProbeReadWholeFrames(kittest::Probe& probe)
+{
+    std::string printed;
+    ASSERT_EQ(kittest::FinishProbe(probe, printed), 0) << printed;
+    std::istringstream counts(printed);
+    uint64_t frames = 0, torn = 0;
+    counts >> frames >> torn;
+    EXPECT_GT(frames, 10u) << printed;
+    EXPECT_EQ(torn, 0u) << printed;
+}
+
 TEST_F(FrameChannelStressTest, ReadersInOtherProcessesNeverSeeATornFrame)
 {
     const ChannelName name = DeviceChannelName(kVirtualCameraName);
@@ -89,15 +101,8 @@ TEST_F(FrameChannelStressTest, ReadersInOtherProcessesNeverSeeATornFrame)
     local.join();
     lender.join();
 
-    for (kittest::Probe& probe : probes) {
-        std::string printed;
-        ASSERT_EQ(kittest::FinishProbe(probe, printed), 0) << printed;
-        std::istringstream counts(printed);
-        uint64_t frames = 0, torn = 0;
-        counts >> frames >> torn;
-        EXPECT_GT(frames, 10u) << printed;
-        EXPECT_EQ(torn, 0u) << printed;
-    }
+    for (kittest::Probe& probe : probes)
+        ExpectFinishedProbeReadWholeFrames(probe);
     EXPECT_GT(localFrames.load(), 10u);
     EXPECT_EQ(localTorn.load(), 0u);
     EXPECT_GT(lentFrames.load(), 10u);
@@ -163,15 +168,8 @@ TEST_F(FrameChannelStressTest, WritersAndReadersStartedAndKilledAtRandomNeverSho
     lender.join();
     for (kittest::Probe& probe : passing)
         kill(probe);
-    for (kittest::Probe& probe : staying) {
-        std::string printed;
-        ASSERT_EQ(kittest::FinishProbe(probe, printed), 0) << printed;
-        std::istringstream counts(printed);
-        uint64_t frames = 0, torn = 0;
-        counts >> frames >> torn;
-        EXPECT_GT(frames, 10u) << printed;
-        EXPECT_EQ(torn, 0u) << printed;
-    }
+    for (kittest::Probe& probe : staying)
+        ExpectFinishedProbeReadWholeFrames(probe);
     EXPECT_GT(lentFrames.load(), 10u);
     EXPECT_EQ(lentTorn.load(), 0u);
     EXPECT_GE(writers, 3);
