@@ -7,12 +7,14 @@
 #include "kit/KitDevices.h"
 #include "platform/capture/TestCameraRegistration.h"
 #include "tests/support/ServerEnvironment.h"
+#include "tests/support/SmallSharedMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <set>
@@ -20,6 +22,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -48,6 +51,11 @@ protected:
             TW_DEFAULT_BACKGROUND, Documents() / "StartupFilesWebcam/defaultBackground.jpg");
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    void TearDown() override
+    {
+        unsetenv("XDG_RUNTIME_DIR");
+        ServerEnvironment::TearDown();
+    }
 
     std::filesystem::path Documents() const { return Home() / "Documents/Tarnwick"; }
 
@@ -57,6 +65,38 @@ protected:
         char* argv[] = {const_cast<char*>(TW_PROGRAM), nullptr};
         EXPECT_EQ(posix_spawn(&pid, TW_PROGRAM, nullptr, nullptr, argv, environ), 0);
         return pid;
+    }
+
+    // The program in a mount namespace of its own with a 4 MiB tmpfs on /dev/shm and on
+    // runtime, its standard error into told; -1 when the namespace or the mounts are refused.
+    static pid_t StartProgramWithSmallSharedMemory(
+        const std::filesystem::path& runtime, const std::filesystem::path& told)
+    {
+        int refused[2];
+        if (pipe2(refused, O_CLOEXEC) != 0)
+            return -1;
+        const int out = open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        char* argv[] = {const_cast<char*>(TW_PROGRAM), nullptr};
+        const pid_t pid = fork();
+        EXPECT_NE(pid, -1) << std::strerror(errno);
+        if (pid == 0) {
+            if (!testsupport::MountSmallSharedMemory(runtime.c_str())) {
+                (void)!write(refused[1], "r", 1);
+                _exit(1);
+            }
+            dup2(out, STDERR_FILENO);
+            execve(TW_PROGRAM, argv, environ);
+            _exit(127);
+        }
+        close(refused[1]);
+        close(out);
+        // The pipe closes unread once the program runs.
+        char byte = 0;
+        const bool wasRefused = pid < 0 || read(refused[0], &byte, 1) == 1;
+        close(refused[0]);
+        if (wasRefused && pid > 0)
+            waitpid(pid, nullptr, 0);
+        return wasRefused ? -1 : pid;
     }
 };
 
@@ -182,7 +222,75 @@ TEST_F(ProgramTest, EachClosingSignalEndsItAsTheCloseBoxDoes)
         EXPECT_FALSE(settingsBefore.empty());
         EXPECT_EQ(FilesBelow(Documents() / "TarnwickXML"), settingsBefore);
     }
-    unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Shared memory too small for 1280 x 720 frames, wherever the kit keeps its channel: the
+// program says once that "Virtual Camera" cannot publish and why, runs on, and ends on SIGTERM
+// as its close box ends it.
+TEST_F(ProgramTest, RunsOnWhenSharedMemoryIsTooSmallForItsFrames)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small /dev/shm of its own needs root";
+    // The camera's only size is the output size the program offers.
+    std::ofstream(Root() / "camera.txt") << "name Studio Camera\nformat YUY2 1280 720 30\n";
+    std::string error;
+    ASSERT_EQ(platform::InstallTestCamera(Root() / "camera.txt", error), S_OK) << error;
+    const std::filesystem::path runtime = Root() / "runtime";
+    std::filesystem::create_directories(runtime);
+    const std::filesystem::path told = Root() / "stderr.txt";
+    const std::string cannotPublish = "\"Virtual Camera\" cannot publish";
+    const auto readTold = [&] {
+        std::ifstream in(told);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    struct Case {
+        const char* name;
+        bool runtimeFolder; // false: XDG_RUNTIME_DIR unset
+        std::filesystem::path channelFolder;
+    };
+    for (const Case& c :
+        {Case {"/dev/shm of 4 MiB", false, "/dev/shm"}, Case {"runtime folder of 4 MiB", true, runtime}}) {
+        SCOPED_TRACE(c.name);
+        if (c.runtimeFolder)
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        const pid_t pid = StartProgramWithSmallSharedMemory(runtime, told);
+        if (pid == -1)
+            GTEST_SKIP() << "no private mount namespace with a small tmpfs here";
+
+        int status = 0;
+        bool ended = false;
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (!ended && readTold().find(cannotPublish) == std::string::npos && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+        }
+        // Frames keep coming with nowhere to go: a couple of seconds of them without a crash.
+        const auto watched = Clock::now() + std::chrono::seconds(2);
+        while (!ended && Clock::now() < watched) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+        }
+        if (!ended) {
+            kill(pid, SIGTERM);
+            status = WaitForExit(pid, 20);
+        }
+        const std::string text = readTold();
+        EXPECT_FALSE(ended) << "ended on its own, " << (WIFSIGNALED(status) ? "by signal " : "with code ")
+                            << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status)) << ": " << text;
+        const size_t first = text.find(cannotPublish);
+        ASSERT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(first, text.rfind(cannotPublish)) << "told once: " << text;
+        const std::string line = text.substr(first, text.find('\n', first) - first);
+        EXPECT_NE(
+            line.find(" in " + c.channelFolder.string() + " (No space left on device)"), std::string::npos)
+            << line;
+        ASSERT_NE(status, -1) << "the program did not end on SIGTERM";
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "kit/KitClasses.h"
 #include "kit/KitDevices.h"
 #include "tests/support/IsolatedEnvironment.h"
+#include "tests/support/SmallSharedMemory.h"
 
 #include <chrono>
 #include <cstring>
@@ -14,9 +15,7 @@
 #include <fstream>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sstream>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,11 +190,7 @@ TEST_F(ChannelHostileTest, ASharedMemoryFolderTooSmallForTheFramesIsToldOnceAndT
         else
             unsetenv("XDG_RUNTIME_DIR");
         const int exit = InChild([&] {
-            if (unshare(CLONE_NEWNS) != 0)
-                _exit(77);
-            if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                || mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=1777") != 0
-                || mount("tmpfs", runtime.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") != 0)
+            if (!testsupport::MountSmallSharedMemory(runtime.c_str()))
                 _exit(77);
             const int out = open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, STDOUT_FILENO);
