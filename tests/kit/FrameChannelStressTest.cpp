@@ -24,14 +24,14 @@ using namespace kit;
 class FrameChannelStressTest : public testsupport::IsolatedEnvironment {};
 
 // A reader probe that ran to its end printed how many frames it read and how many were torn.
-void ExpectFinishedProbeReadWholeFrames(kittest::Probe& probe)
+void ExpectFinishedProbeReadWholeFrames(kittest::Probe& probe, uint64_t moreThan)
 {
     std::string printed;
     ASSERT_EQ(kittest::FinishProbe(probe, printed), 0) << printed;
     std::istringstream counts(printed);
     uint64_t frames = 0, torn = 0;
     counts >> frames >> torn;
-    EXPECT_GT(frames, 10u) << printed;
+    EXPECT_GT(frames, moreThan) << printed;
     EXPECT_EQ(torn, 0u) << printed;
 }
 
@@ -102,7 +102,7 @@ TEST_F(FrameChannelStressTest, ReadersInOtherProcessesNeverSeeATornFrame)
     lender.join();
 
     for (kittest::Probe& probe : probes)
-        ExpectFinishedProbeReadWholeFrames(probe);
+        ExpectFinishedProbeReadWholeFrames(probe, 10);
     EXPECT_GT(localFrames.load(), 10u);
     EXPECT_EQ(localTorn.load(), 0u);
     EXPECT_GT(lentFrames.load(), 10u);
@@ -168,8 +168,10 @@ TEST_F(FrameChannelStressTest, WritersAndReadersStartedAndKilledAtRandomNeverSho
     lender.join();
     for (kittest::Probe& probe : passing)
         kill(probe);
+    // Writers restart every few frames, and an instrumented writer takes long to start: the
+    // staying readers are asked only to have seen frames, every one of them whole.
     for (kittest::Probe& probe : staying)
-        ExpectFinishedProbeReadWholeFrames(probe);
+        ExpectFinishedProbeReadWholeFrames(probe, 0);
     EXPECT_GT(lentFrames.load(), 10u);
     EXPECT_EQ(lentTorn.load(), 0u);
     EXPECT_GE(writers, 3);
