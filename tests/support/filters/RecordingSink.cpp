@@ -132,6 +132,7 @@ IPin* RecordingSink::InputPin()
 void RecordingSink::Record(IMediaSample* sample)
 {
     ReceivedSample record {};
+    record.received = std::chrono::steady_clock::now();
     BYTE* buffer = nullptr;
     sample->GetPointer(&buffer);
     record.bytes.assign(buffer, buffer + sample->GetActualDataLength());
