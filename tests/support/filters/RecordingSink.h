@@ -45,6 +45,8 @@ struct RecordingSinkOptions {
     LONG maxBufferBytes = -1;
     // Keep a reference on every sample until ReleaseHeldSamples, starving the upstream allocator.
     bool holdSamples = false;
+    // Non-negative: at most this many of each sample's first bytes are recorded.
+    LONG recordBytes = -1;
     // What Receive gives back after recording.
     HRESULT receiveResult = S_OK;
 };
