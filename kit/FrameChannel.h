@@ -75,6 +75,9 @@ struct ChannelControl {
     // The newest frame: its buffer and sequence number (0: none yet).
     std::atomic<int32_t> published;
     std::atomic<uint64_t> sequence;
+    // Changed, and its waiters woken (Futex.h), after each publish, so readers waiting for a
+    // frame wake as soon as it is there; also by a reader ending its own wait.
+    std::atomic<uint32_t> wake;
     ChannelBuffer buffers[kChannelBuffers];
     ChannelReader readers[kChannelReaders];
 };

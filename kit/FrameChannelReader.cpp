@@ -1,6 +1,7 @@
 #include "kit/FrameChannelReader.h"
 
 #include "kit/BusErrorGuard.h"
+#include "kit/Futex.h"
 #include "kit/Picture.h"
 
 #include <cerrno>
@@ -197,6 +198,40 @@ std::shared_ptr<const LentFrame> FrameChannelReader::LendNewest(uint64_t after)
     m_lent.store(true);
     return std::shared_ptr<const LentFrame>(new LentFrame(
         frame.bytes, frame.width, frame.height, frame.sequence, shared_from_this(), m_control, m_frames, &held));
+}
+
+bool FrameChannelReader::WaitNewer(uint64_t after, std::chrono::steady_clock::time_point deadline)
+{
+    const bool joined = EnsureJoined();
+    {
+        std::lock_guard lock(m_waitMutex);
+        if (m_stopped.load())
+            return false;
+        if (joined)
+            m_waitingOn = m_control;
+    }
+    std::atomic<uint32_t>& word = joined ? Control()->wake : m_unjoinedWake;
+    for (;;) {
+        // The word before the sequence: a publish after this load changes it, so the wait
+        // below returns at once.
+        const uint32_t seen = word.load();
+        if (m_stopped.load() || (joined && Control()->sequence.load() > after) || !FutexWait(word, seen, deadline))
+            break;
+    }
+    std::lock_guard lock(m_waitMutex);
+    m_waitingOn.reset();
+    return !m_stopped.load();
+}
+
+void FrameChannelReader::StopWaiting()
+{
+    std::lock_guard lock(m_waitMutex);
+    m_stopped.store(true);
+    std::atomic<uint32_t>& word
+        = m_waitingOn ? static_cast<ChannelControl*>(m_waitingOn->Address())->wake : m_unjoinedWake;
+    // Other readers of the block wake too, find nothing new and wait on.
+    word.fetch_add(1);
+    FutexWakeAll(word);
 }
 
 LentFrame::LentFrame(const uint8_t* bytes, uint32_t width, uint32_t height, uint64_t sequence,

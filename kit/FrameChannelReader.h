@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace kit {
@@ -75,6 +77,12 @@ public:
     // a shared_ptr.
     std::shared_ptr<const LentFrame> LendNewest(uint64_t after);
 
+    // Waits until a frame with a sequence number above `after` is published, or deadline; the
+    // channel is joined first when it can be. False, at once, when StopWaiting was called.
+    bool WaitNewer(uint64_t after, std::chrono::steady_clock::time_point deadline);
+    // Ends the wait under way and makes every later one fail at once. [any thread]
+    void StopWaiting();
+
 private:
     friend class LentFrame;
     struct PinnedFrame {
@@ -102,6 +110,12 @@ private:
     int m_entry = -1;
     uint32_t m_generation = 0;
     std::atomic<bool> m_lent {false}; // a LentFrame is out; cleared by its last release [any thread]
+    // Ending a wait from another thread: the block waited on (its word is changed, so the
+    // waiter cannot sleep through the wake), or m_unjoinedWake while none is.
+    std::mutex m_waitMutex;
+    std::shared_ptr<SharedMemory> m_waitingOn; // guarded by m_waitMutex
+    std::atomic<bool> m_stopped {false};
+    std::atomic<uint32_t> m_unjoinedWake {0};
 };
 
 } // namespace kit

@@ -1,5 +1,7 @@
 #include "kit/FrameChannelWriter.h"
 
+#include "kit/Futex.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -223,6 +225,8 @@ uint64_t FrameChannelWriter::Publish()
     buffer.sequence.store(sequence);
     control->published.store(m_filling);
     control->sequence.store(sequence);
+    control->wake.fetch_add(1);
+    FutexWakeAll(control->wake);
     m_published = m_filling;
     m_filling = -1;
     return sequence;

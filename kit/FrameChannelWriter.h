@@ -47,7 +47,8 @@ public:
     // memory runs out, or every free buffer is being read (the frame is then dropped). Buffers
     // readers keep pinned for a frame's time are left to them in a segment of their own.
     uint8_t* Begin(uint32_t width, uint32_t height);
-    // Makes the frame filled since Begin the newest; its sequence number.
+    // Makes the frame filled since Begin the newest, waking readers waiting for it; its
+    // sequence number.
     uint64_t Publish();
     // Sets a free buffer aside for a frame of width x height, one at a time: Begin keeps off it
     // until it is published or given back. False, without waiting, when the channel is not

@@ -31,7 +31,11 @@ struct IPellixControl : IUnknown {
     // current one is kept).
     virtual HRESULT SelectDevice(LPCWSTR friendlyName) = 0;
     // The picture offered to other programs: width x height (1..8192 each) at framesPerSecond
-    // (1..120) frames per second, format 0 (bottom-up RGB24) and bottomUp 1 only; the control
+    // (1..120) frames per second, format 0 (bottom-up RGB24) and bottomUp 1 only. The rate is
+    // the most a reader gets: each frame goes to readers as soon as it is published, no two
+    // pictures less than three quarters of a frame time apart and, over any stretch, no more
+    // than one beyond the rate; a frame never twice while frames come at least every two
+    // frame times, the last picture again at the rate once none has come for that long. The control
     // application always passes 25, 0, 1. Anything else gives E_INVALIDARG. 640 x 480 at 25
     // until called.
     virtual HRESULT SetOutputFormat(int width, int height, int framesPerSecond, int format, int bottomUp) = 0;

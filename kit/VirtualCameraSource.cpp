@@ -27,6 +27,14 @@ public:
     {
     }
 
+    // The thread uses this object's members: it ends before they go.
+    ~VirtualCameraStream() override
+    {
+        if (m_reader)
+            m_reader->StopWaiting();
+        StopThread();
+    }
+
     // [control thread]
     HRESULT CheckMediaType(const CMediaType* type) override
     {
@@ -69,6 +77,27 @@ public:
         return actual.cbBuffer < props->cbBuffer ? E_FAIL : S_OK;
     }
 
+    // The reader lives from start to stop on the control thread, so a stop can end its wait.
+    // [control thread]
+    HRESULT Active() override
+    {
+        if (!m_reader) // else the thread runs already, with this one
+            m_reader = std::make_shared<FrameChannelReader>(DeviceChannelName(m_source->Device()));
+        const HRESULT hr = CSourceStream::Active();
+        if (FAILED(hr))
+            m_reader.reset();
+        return hr;
+    }
+
+    HRESULT Inactive() override
+    {
+        if (m_reader)
+            m_reader->StopWaiting();
+        const HRESULT hr = CSourceStream::Inactive();
+        m_reader.reset();
+        return hr;
+    }
+
     // [streaming thread]
     HRESULT OnThreadCreate() override
     {
@@ -76,28 +105,29 @@ public:
         m_width = info->bmiHeader.biWidth;
         m_height = info->bmiHeader.biHeight;
         pthread_setname_np(pthread_self(), kVirtualCameraThreadName);
-        m_period = info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : 10000000 / kDefaultFramesPerSecond;
-        m_reader = std::make_shared<FrameChannelReader>(DeviceChannelName(m_source->Device()));
+        m_period = std::chrono::nanoseconds(
+            100 * (info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : 10000000 / kDefaultFramesPerSecond));
         m_reader->Join(); // a failure is tried again at every frame
         m_sequence = 0;
-        m_frame = 0;
-        m_next = Clock::now();
-        return S_OK;
-    }
-
-    HRESULT OnThreadDestroy() override
-    {
-        m_reader.reset();
+        m_started = Clock::now();
+        m_next = m_started;
+        m_lastNew = m_started;
         return S_OK;
     }
 
     HRESULT FillBuffer(IMediaSample* sample) override
     {
-        const auto period = std::chrono::nanoseconds(m_period * 100);
-        // Paced by the frame rate; a stop ends the wait at once.
+        // Never sooner than the rate allows; a stop ends either wait at once.
         if (!WaitUntil(m_next))
             return S_FALSE;
-        m_next = std::max(m_next + period, Clock::now() - period);
+        // A frame as soon as it is published; the last picture again once none has come for
+        // two frame times, and from then on at the rate.
+        if (!m_reader->WaitNewer(m_sequence, std::max(m_next, m_lastNew + 2 * m_period)))
+            return S_FALSE;
+        const Clock::time_point now = Clock::now();
+        // A frame time apart on average, three quarters at least: a late frame then holds back
+        // the ones after it a little less each time, not for good.
+        m_next = std::max(m_next + m_period, now + m_period - m_period / 4);
 
         BYTE* buffer = nullptr;
         const size_t bytes = FrameBytes(m_width, m_height);
@@ -129,30 +159,35 @@ public:
             if (sequence == 0 && m_sequence != 0)
                 sequence = m_reader->ReadNewest(0, scale);
         }
-        if (sequence != 0)
-            m_sequence = std::max(m_sequence, sequence);
-        else
+        if (sequence == 0) {
             std::memset(buffer, 0, bytes);
+        } else if (sequence != m_sequence) {
+            // Not "above": a new writer's block numbers its frames afresh.
+            m_sequence = sequence;
+            m_lastNew = now;
+        }
         sample->SetActualDataLength(static_cast<LONG>(bytes));
-        REFERENCE_TIME start = m_frame * m_period;
-        REFERENCE_TIME stop = start + m_period;
+        // Stamped when delivered, lasting until the next picture may come.
+        REFERENCE_TIME start = (now - m_started).count() / 100;
+        REFERENCE_TIME stop = (m_next - m_started).count() / 100;
         sample->SetTime(&start, &stop);
         sample->SetSyncPoint(TRUE);
-        ++m_frame;
         return S_OK;
     }
 
 private:
     VirtualCameraSource* m_source;
-    // The streaming thread's own.
+    // Made and dropped while the streaming thread is not running.
     std::shared_ptr<FrameChannelReader> m_reader;
+    // The streaming thread's own.
     int m_width = 0; // the connection's picture size
     int m_height = 0;
     PictureScaler m_scaler;
-    uint64_t m_sequence = 0;
-    REFERENCE_TIME m_period = 0;
-    int64_t m_frame = 0;
-    Clock::time_point m_next;
+    uint64_t m_sequence = 0; // the frame delivered last
+    std::chrono::nanoseconds m_period {0};
+    Clock::time_point m_started;
+    Clock::time_point m_next; // the earliest the next picture may go
+    Clock::time_point m_lastNew; // when a new frame went last
 };
 
 CUnknown* VirtualCameraSource::CreateInstance(IUnknown* outer, HRESULT* hr)

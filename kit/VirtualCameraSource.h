@@ -1,8 +1,8 @@
 #pragma once
 // The source behind each of the kit's devices ("Virtual Camera"): one output pin "Capture"
 // offering bottom-up RGB24 at the size the renderer offers (640 x 480 before it offers one),
-// streaming the device's newest picture at the offered frame rate, repeating the last one
-// when none is newer. It answers the kit's property set, so the application lists it apart
+// streaming each of the device's frames as soon as it is published, no faster than the offered
+// frame rate, and repeating the last one at that rate once none comes. It answers the kit's property set, so the application lists it apart
 // from the webcams.
 #include "platform/com/PropertyBag.h"
 #include "platform/dshow/Capture.h"

@@ -7,12 +7,21 @@
 // pin offers, whose samples point into the channel.
 #include "bench/FrameCopy.h"
 #include "kit/LoopbackOutput.h"
+#include "kit/FrameChannelWriter.h"
+#include "kit/KitClasses.h"
+#include "kit/KitDevices.h"
 #include "kit/PellixRenderer.h"
+#include "kit/VirtualCameraSource.h"
+#include "tests/support/filters/RecordingSink.h"
 #include "tests/support/filters/TestPushSource.h"
+
+#include <algorithm>
+#include <chrono>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -36,14 +45,26 @@ public:
     }
 };
 
+// A platform state directory of the benchmark's own, removed afterwards.
+class StateFolder {
+public:
+    StateFolder()
+    {
+        char folder[] = "/tmp/tarnwick-bench-XXXXXX";
+        m_folder = mkdtemp(folder);
+        setenv("TARNWICK_STATE_DIR", m_folder.c_str(), 1);
+    }
+    ~StateFolder() { std::filesystem::remove_all(m_folder); }
+
+private:
+    std::filesystem::path m_folder;
+};
+
 // A renderer in a state directory of its own, running, with no loopback node of its own.
 class BenchRenderer {
 public:
     BenchRenderer(int width, int height)
     {
-        char folder[] = "/tmp/tarnwick-bench-XXXXXX";
-        m_folder = mkdtemp(folder);
-        setenv("TARNWICK_STATE_DIR", m_folder.c_str(), 1);
         HRESULT hr = S_OK;
         auto none = [](const std::string&, std::string&, std::string&) { return std::unique_ptr<LoopbackDevice>(); };
         m_renderer = new PellixRenderer(nullptr, &hr, KitTiming {}, none);
@@ -55,12 +76,11 @@ public:
     {
         m_renderer->Stop();
         m_renderer->NonDelegatingRelease();
-        std::filesystem::remove_all(m_folder);
     }
     PellixRenderer* operator->() { return m_renderer; }
 
 private:
-    std::filesystem::path m_folder;
+    StateFolder m_folder;
     PellixRenderer* m_renderer;
 };
 
@@ -158,6 +178,71 @@ void BM_DeliveryToThePin(benchmark::State& state)
     input->Disconnect();
 }
 
+// A frame from its publish, when a reader could first take it, to a consumer of "Virtual
+// Camera" in the same process: what the source adds to the channel's own time. Frames come
+// every 34 ms, stamped with their number, under the offered rate of 30. Targets: at
+// most 2 ms median and 5 ms p99.
+void BM_CameraLatency(benchmark::State& state)
+{
+    using namespace std::chrono;
+    const auto width = static_cast<uint32_t>(state.range(0));
+    const auto height = static_cast<uint32_t>(state.range(1));
+    StateFolder folder;
+    FrameChannelWriter writer(DeviceChannelName(kVirtualCameraName));
+    writer.Claim();
+    writer.Offer(width, height, 30);
+    HRESULT hr = S_OK;
+    ComPtr<IBaseFilter> camera;
+    VirtualCameraSource::CreateInstance(nullptr, &hr)->NonDelegatingQueryInterface(
+        IID_IBaseFilter, camera.ReceiveVoid());
+    testfilters::RecordingSinkOptions options;
+    options.recordBytes = sizeof(uint64_t);
+    const ComPtr<testfilters::RecordingSink> sink = testfilters::RecordingSink::Create(options);
+    ComPtr<IPin> capture;
+    camera->FindPin(L"Capture", capture.Receive());
+    if (FAILED(capture->Connect(sink->InputPin(), nullptr))) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    sink->Run(0);
+    camera->Run(0);
+    std::vector<steady_clock::time_point> readable;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(milliseconds(34));
+        uint8_t* frame = writer.Begin(width, height);
+        if (!frame)
+            continue;
+        const uint64_t number = readable.size();
+        std::memset(frame, 0x40, FrameBytes(width, height));
+        std::memcpy(frame, &number, sizeof(number));
+        // Stamped before: the source may take the frame before Publish returns.
+        readable.push_back(steady_clock::now());
+        writer.Publish();
+    }
+    std::this_thread::sleep_for(milliseconds(50));
+    camera->Stop();
+    sink->Stop();
+    std::vector<double> latencies;
+    for (const auto& sample : sink->Samples()) {
+        uint64_t number = 0;
+        if (sample.bytes.size() < sizeof(number))
+            continue;
+        std::memcpy(&number, sample.bytes.data(), sizeof(number));
+        if (number < readable.size() && sample.received >= readable[number]) {
+            latencies.push_back(duration<double, std::milli>(sample.received - readable[number]).count());
+            readable[number] = steady_clock::time_point::max(); // a repeat is no delivery
+        }
+    }
+    capture->Disconnect();
+    sink->InputPin()->Disconnect();
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["delivered"] = static_cast<double>(latencies.size());
+    if (latencies.empty())
+        return;
+    state.counters["median_ms"] = latencies[latencies.size() / 2];
+    state.counters["p99_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+}
+
 void KitSizes(benchmark::internal::Benchmark* b)
 {
     b->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
@@ -174,3 +259,4 @@ BENCHMARK(BM_DeliveryToThePin)
     ->ArgsProduct({{1280}, {720}, {0, 1}, {0, 1}})
     ->ArgsProduct({{1920}, {1080}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CameraLatency)->Args({640, 480})->Args({1280, 720})->Iterations(150)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,7 @@
 #include <optional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -306,9 +307,83 @@ protected:
         ASSERT_TRUE(SUCCEEDED(m_graph.As<IMediaControl>()->Run()));
     }
 
+    // A frame whose every byte is mark.
+    uint64_t Publish(BYTE mark)
+    {
+        uint8_t* frame = m_writer->Begin(kWidth, kHeight);
+        if (!frame)
+            return 0;
+        std::memset(frame, mark, kit::FrameBytes(kWidth, kHeight));
+        return m_writer->Publish();
+    }
+
     std::optional<kit::FrameChannelWriter> m_writer;
     std::vector<BYTE> m_picture;
 };
+
+// Frames published at uneven times each reach the sink once and promptly, never sooner than the
+// rate allows; pictures repeat only once frames stop.
+TEST_F(VirtualCameraTest, DeliversEachFrameOnceAsSoonAsItIsPublishedWithinTheRate)
+{
+    using namespace std::chrono;
+    m_writer->Offer(kWidth, kHeight, 10);
+    auto sink = testfilters::RecordingSink::Create();
+    Run(sink);
+    ASSERT_TRUE(sink->WaitForSamples(1));
+    // Longer than a frame time, so the rate drops none; well under two, so none is repeated.
+    const int gaps[] = {110, 150, 125, 140, 105, 160, 120, 135};
+    std::vector<steady_clock::time_point> published;
+    for (size_t i = 0; i < std::size(gaps); ++i) {
+        std::this_thread::sleep_for(milliseconds(gaps[i]));
+        ASSERT_NE(Publish(static_cast<BYTE>(0xA0 + i)), 0u);
+        published.push_back(steady_clock::now());
+    }
+    // A burst far above the rate, then nothing: the last is repeated at the rate.
+    std::this_thread::sleep_for(milliseconds(110));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_NE(Publish(0xF0), 0u);
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    const size_t burstEnd = sink->SampleCount();
+    ASSERT_TRUE(sink->WaitForSamples(burstEnd + 4));
+    m_graph.As<IMediaControl>()->Stop();
+    const auto samples = sink->Samples();
+
+    size_t next = 0;
+    for (const auto& sample : samples) {
+        const BYTE mark = sample.bytes.at(0);
+        if (mark < 0xA0 || mark >= 0xA0 + std::size(gaps))
+            continue;
+        const size_t index = mark - 0xA0;
+        ASSERT_EQ(index, next) << "each frame once, in order";
+        EXPECT_LT(sample.received - published[index], milliseconds(50)) << "frame " << index;
+        ++next;
+    }
+    EXPECT_EQ(next, std::size(gaps));
+    EXPECT_EQ(samples.back().bytes, std::vector<BYTE>(m_picture.size(), 0xF0));
+    // Stamped when delivered: k pictures apart take at least k frame times less a quarter.
+    for (size_t a = 0; a < samples.size(); ++a)
+        for (size_t b = a + 1; b < samples.size(); ++b)
+            ASSERT_GE(samples[b].start - samples[a].start,
+                static_cast<REFERENCE_TIME>(b - a) * 1000000 - 250000 - 1)
+                << "pictures " << a << " and " << b;
+}
+
+// Stopping ends the source's wait for a frame at once, however slow the rate.
+TEST_F(VirtualCameraTest, StopEndsTheWaitForAFrameAtOnce)
+{
+    using namespace std::chrono;
+    m_writer->Offer(kWidth, kHeight, 1);
+    auto sink = testfilters::RecordingSink::Create();
+    Run(sink);
+    ASSERT_TRUE(sink->WaitForSamples(1));
+    // Past the rate's wait, into the wait for a newer frame, which lasts two seconds.
+    std::this_thread::sleep_for(milliseconds(1200));
+    const auto before = steady_clock::now();
+    m_graph.As<IMediaControl>()->Stop();
+    EXPECT_LT(steady_clock::now() - before, milliseconds(500));
+    EXPECT_EQ(sink->SampleCount(), 1u);
+}
 
 TEST_F(VirtualCameraTest, RepeatsTheLastPictureWhenNoneIsNewerAndAfterItsWriterLeft)
 {

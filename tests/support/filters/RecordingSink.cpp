@@ -3,6 +3,7 @@
 #include "tests/support/filters/StingyAllocator.h"
 #include "tests/support/filters/TestVideo.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace testfilters {
@@ -132,9 +133,12 @@ IPin* RecordingSink::InputPin()
 void RecordingSink::Record(IMediaSample* sample)
 {
     ReceivedSample record {};
+    record.received = std::chrono::steady_clock::now();
     BYTE* buffer = nullptr;
     sample->GetPointer(&buffer);
-    record.bytes.assign(buffer, buffer + sample->GetActualDataLength());
+    const LONG length = sample->GetActualDataLength();
+    record.bytes.assign(buffer,
+        buffer + (m_options.recordBytes >= 0 ? std::min(length, m_options.recordBytes) : length));
     record.timeResult = sample->GetTime(&record.start, &record.stop);
     record.mediaTimeResult = sample->GetMediaTime(&record.mediaStart, &record.mediaStop);
     record.syncPoint = sample->IsSyncPoint() == S_OK;

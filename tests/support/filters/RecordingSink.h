@@ -1,6 +1,6 @@
 #pragma once
 // A renderer for tests: one input pin "In" that records every sample it receives (bytes,
-// times, media times, flags, a changed media type), every end of stream and every flush and
+// times, media times, flags, a changed media type, when it came), every end of stream and every flush and
 // new segment, for the test thread to wait on and inspect.
 #include "platform/strmbase/CBaseFilter.h"
 #include "platform/strmbase/CBaseInputPin.h"
@@ -32,6 +32,7 @@ struct ReceivedSample {
     bool discontinuity;
     // The type the sample carried when it changed, else empty.
     std::optional<CMediaType> mediaType;
+    std::chrono::steady_clock::time_point received;
 };
 
 struct RecordingSinkOptions {
@@ -44,6 +45,8 @@ struct RecordingSinkOptions {
     LONG maxBufferBytes = -1;
     // Keep a reference on every sample until ReleaseHeldSamples, starving the upstream allocator.
     bool holdSamples = false;
+    // Non-negative: at most this many of each sample's first bytes are recorded.
+    LONG recordBytes = -1;
     // What Receive gives back after recording.
     HRESULT receiveResult = S_OK;
 };
