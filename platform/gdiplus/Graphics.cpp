@@ -1,5 +1,6 @@
 #include "platform/gdiplus/Graphics.h"
 
+#include "platform/com/Text.h"
 #include "platform/gdiplus/FontSet.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ std::u32string TextOf(const WCHAR* string, INT length)
             text += char32_t(0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00));
             ++i;
         } else {
-            text += (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? char32_t(0xFFFD) : c;
+            text += platform::IsUnicodeScalar(c) ? c : platform::kReplacementCharacter;
         }
     }
     return text;

@@ -27,8 +27,7 @@ bool IsValidPathText(const WCHAR* path)
     if (*path == 0)
         return false;
     for (const WCHAR* p = path; *p != 0; ++p) {
-        const auto c = static_cast<uint32_t>(*p);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        if (!platform::IsUnicodeScalar(static_cast<char32_t>(*p)))
             return false;
     }
     return true;
