@@ -53,10 +53,10 @@ FontSet::FontSet(std::shared_ptr<const FontList> fonts, std::shared_ptr<const Fo
     m_faces[0] = std::move(named);
 }
 
-TextRun FontSet::LayOut(std::u32string_view text)
+TextRun FontSet::LayOut(std::u32string_view text, RunDetail* detail)
 {
     std::lock_guard lock(m_mutex);
-    return LayOutLine(*this, text);
+    return LayOutLine(*this, text, detail);
 }
 
 size_t FontSet::ChooseFont(std::u32string_view cluster, bool emoji) const
