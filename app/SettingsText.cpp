@@ -1,5 +1,7 @@
 #include "app/SettingsText.h"
 
+#include "platform/com/Text.h"
+
 #include <optional>
 
 namespace {
@@ -7,12 +9,6 @@ namespace {
 constexpr std::string_view kIntroducer = "\\u{";
 constexpr char kCloser = '}';
 constexpr size_t kMostDigits = 6;
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool IsUnicodeCharacter(char32_t c)
-{
-    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-}
 
 void AppendForm(std::string& bytes, char32_t c)
 {
@@ -56,7 +52,7 @@ std::optional<char32_t> TakeForm(std::string_view& bytes)
             return std::nullopt;
         value = value * 16 + static_cast<char32_t>(digitValue);
     }
-    if (!IsUnicodeCharacter(value))
+    if (!platform::IsUnicodeScalar(value))
         return std::nullopt;
     bytes.remove_prefix(kIntroducer.size() + closer + 1);
     return value;
@@ -72,7 +68,7 @@ std::string SettingsText::Encode(std::wstring_view text)
         const auto c = static_cast<char32_t>(text[i]);
         const bool beginsForm = c == L'\\' && text.substr(i + 1).starts_with(L"u{");
         if (c > 0xFF || c == L'\n' || beginsForm)
-            AppendForm(bytes, IsUnicodeCharacter(c) ? c : kReplacement);
+            AppendForm(bytes, platform::IsUnicodeScalar(c) ? c : platform::kReplacementCharacter);
         else
             bytes += static_cast<char>(c);
     }

@@ -119,8 +119,7 @@ std::optional<std::wstring> AsText(const RegistryValue& value)
         return std::nullopt;
     text.pop_back();
     for (wchar_t c : text) {
-        const auto code = static_cast<uint32_t>(c);
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        if (!IsUnicodeScalar(static_cast<char32_t>(c)))
             return std::nullopt;
     }
     return text;

@@ -4,9 +4,7 @@ namespace platform {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one UTF-8 sequence at text[i]; advances i. Gives kReplacement (and false through
+// Decodes one UTF-8 sequence at text[i]; advances i. Gives kReplacementCharacter (and false through
 // valid) for an invalid or overlong sequence, a surrogate or a value past U+10FFFF.
 char32_t DecodeOne(std::string_view text, size_t& i, bool& valid)
 {
@@ -25,18 +23,18 @@ char32_t DecodeOne(std::string_view text, size_t& i, bool& valid)
         length = 3, value = lead & 0x07, minimum = 0x10000;
     } else {
         valid = false;
-        return kReplacement;
+        return kReplacementCharacter;
     }
     for (int k = 0; k < length; ++k) {
         if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
             valid = false;
-            return kReplacement;
+            return kReplacementCharacter;
         }
         value = (value << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
     }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    if (value < minimum || !IsUnicodeScalar(value)) {
         valid = false;
-        return kReplacement;
+        return kReplacementCharacter;
     }
     return value;
 }
@@ -49,8 +47,8 @@ std::string ToUtf8(std::wstring_view text)
     out.reserve(text.size());
     for (wchar_t wide : text) {
         auto c = static_cast<char32_t>(wide);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = kReplacement;
+        if (!IsUnicodeScalar(c))
+            c = kReplacementCharacter;
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {

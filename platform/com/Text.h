@@ -5,6 +5,15 @@
 
 namespace platform {
 
+// What an invalid character or sequence becomes.
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// A code point that may stand in text: at most U+10FFFF and no surrogate.
+constexpr bool IsUnicodeScalar(char32_t c)
+{
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
 std::string ToUtf8(std::wstring_view text);
 // Invalid sequences become U+FFFD.
 std::wstring FromUtf8(std::string_view text);

@@ -1,7 +1,6 @@
 #include "platform/gdiplus/FontMatch.h"
 
 #include <map>
-#include <mutex>
 #include <tuple>
 
 namespace Gdiplus::detail {
@@ -12,6 +11,13 @@ struct PatternDeleter {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+// The lists are made and sorted one at a time, as they always have been.
+std::mutex& FontconfigMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 bool FileOf(FcPattern* pattern, FontFile* file)
 {
@@ -60,15 +66,36 @@ FontList::~FontList()
 {
     if (m_match != nullptr)
         FcPatternDestroy(m_match);
+    if (m_pattern != nullptr)
+        FcPatternDestroy(m_pattern);
     if (m_sorted != nullptr)
         FcFontSetDestroy(m_sorted);
 }
 
+const std::vector<FontFile>& FontList::Files() const
+{
+    std::call_once(m_sortOnce, [this] {
+        if (m_pattern == nullptr)
+            return;
+        // The best match leads, so the family's own font is the one FcFontMatch names; the
+        // sorted list follows it.
+        std::lock_guard lock(FontconfigMutex());
+        FcResult result;
+        m_sorted = FcFontSort(nullptr, m_pattern, FcTrue, nullptr, &result);
+        for (int i = 0; m_sorted != nullptr && i < m_sorted->nfont; ++i) {
+            FontFile file;
+            if (FileOf(m_sorted->fonts[i], &file) && file.charset != nullptr
+                && !(file.path == m_best.path && file.index == m_best.index))
+                m_files.push_back(file);
+        }
+    });
+    return m_files;
+}
+
 std::shared_ptr<const FontList> FontList::For(const std::string& family, bool bold, bool italic)
 {
-    static std::mutex mutex;
     static std::map<std::tuple<std::string, bool, bool>, std::shared_ptr<const FontList>> made;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(FontconfigMutex());
     std::shared_ptr<const FontList>& entry = made[{family, bold, italic}];
     if (entry)
         return entry;
@@ -85,22 +112,13 @@ std::shared_ptr<const FontList> FontList::For(const std::string& family, bool bo
     const std::vector<std::string> accepted = AcceptedFamilies(pattern.get());
     FcDefaultSubstitute(pattern.get());
 
-    // The best match leads, so the family's own font is the one FcFontMatch names; the sorted
-    // list follows it.
     FcResult result;
     list->m_match = FcFontMatch(nullptr, pattern.get(), &result);
-    FontFile best;
-    if (list->m_match != nullptr && FileOf(list->m_match, &best)) {
+    if (list->m_match != nullptr && FileOf(list->m_match, &list->m_best)) {
         list->m_named = IsOneOf(list->m_match, accepted);
-        list->m_files.push_back(best);
+        list->m_files.push_back(list->m_best);
     }
-    list->m_sorted = FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result);
-    for (int i = 0; list->m_sorted != nullptr && i < list->m_sorted->nfont; ++i) {
-        FontFile file;
-        if (FileOf(list->m_sorted->fonts[i], &file) && file.charset != nullptr
-            && !(file.path == best.path && file.index == best.index))
-            list->m_files.push_back(file);
-    }
+    list->m_pattern = pattern.release();
     return entry;
 }
 

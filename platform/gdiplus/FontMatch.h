@@ -4,6 +4,7 @@
 // are taken, as the desktop's own text does.
 #include <fontconfig/fontconfig.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,18 +29,25 @@ public:
     // names as its substitute ("Arial": Liberation Sans); false when fontconfig would only
     // fall back to a default family.
     bool HasNamedFamily() const { return m_named; }
+    // [any thread] The best font for the request; only when HasNamedFamily.
+    const FontFile& Best() const { return m_best; }
     // [any thread] Every font fontconfig offers for the request, best first; fonts that would
-    // add no character to those before them are left out.
-    const std::vector<FontFile>& Files() const { return m_files; }
+    // add no character to those before them are left out. Sorted on the first call: most
+    // callers need only the best font, and sorting every font installed is slow.
+    const std::vector<FontFile>& Files() const;
 
     // [any thread] The fonts for the family in the style; made once per process and request.
     static std::shared_ptr<const FontList> For(const std::string& family, bool bold, bool italic);
 
 private:
-    std::vector<FontFile> m_files;
     bool m_named = false;
+    FontFile m_best;
     FcPattern* m_match = nullptr;
-    FcFontSet* m_sorted = nullptr;
+    // The request as fontconfig completed it, kept for the sort.
+    FcPattern* m_pattern = nullptr;
+    mutable std::once_flag m_sortOnce;
+    mutable std::vector<FontFile> m_files;
+    mutable FcFontSet* m_sorted = nullptr;
 };
 
 } // namespace Gdiplus::detail

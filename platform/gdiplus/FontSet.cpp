@@ -29,7 +29,7 @@ std::shared_ptr<FontSet> FontSet::Open(const std::string& family, bool bold, boo
     if (!fonts->HasNamedFamily())
         return nullptr;
     std::shared_ptr<FreeTypeLibrary> library = FreeTypeLibrary::Get();
-    std::unique_ptr<FontFace> named = FontFace::Open(library, fonts->Files().front(), emPixels);
+    std::unique_ptr<FontFace> named = FontFace::Open(library, fonts->Best(), emPixels);
     if (!named)
         return nullptr;
     std::shared_ptr<const FontList> emoji = FontList::For("emoji", false, false);
@@ -47,16 +47,16 @@ FontSet::FontSet(std::shared_ptr<const FontList> fonts, std::shared_ptr<const Fo
     m_files = m_fonts->Files();
     if (m_emoji->HasNamedFamily()) {
         m_emojiFont = m_files.size();
-        m_files.push_back(m_emoji->Files().front());
+        m_files.push_back(m_emoji->Best());
     }
     m_faces.resize(m_files.size());
     m_faces[0] = std::move(named);
 }
 
-TextRun FontSet::LayOut(std::u32string_view text)
+TextRun FontSet::LayOut(std::u32string_view text, RunDetail* detail)
 {
     std::lock_guard lock(m_mutex);
-    return LayOutLine(*this, text);
+    return LayOutLine(*this, text, detail);
 }
 
 size_t FontSet::ChooseFont(std::u32string_view cluster, bool emoji) const

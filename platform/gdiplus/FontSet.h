@@ -28,8 +28,9 @@ public:
 
     // [any thread] Lays out the text on one line from x = 0, shaped, in visual order, each
     // cluster from the first font that has all its characters (emoji from the emoji font
-    // first). A cluster no font has shows the family's missing-glyph box.
-    TextRun LayOut(std::u32string_view text);
+    // first). A cluster no font has shows the family's missing-glyph box. detail, when not
+    // null, receives what the layout chose.
+    TextRun LayOut(std::u32string_view text, RunDetail* detail = nullptr);
 
     // For the layout, under the set's lock. Fonts are numbered: 0 the family's own, then
     // fontconfig's list, then the emoji font when one is installed.

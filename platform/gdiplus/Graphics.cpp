@@ -1,5 +1,6 @@
 #include "platform/gdiplus/Graphics.h"
 
+#include "platform/com/Text.h"
 #include "platform/gdiplus/FontSet.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ std::u32string TextOf(const WCHAR* string, INT length)
             text += char32_t(0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00));
             ++i;
         } else {
-            text += (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? char32_t(0xFFFD) : c;
+            text += platform::IsUnicodeScalar(c) ? c : platform::kReplacementCharacter;
         }
     }
     return text;
@@ -153,14 +154,14 @@ Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, c
                     continue;
                 const size_t sample = size_t(r) * size_t(glyph.width) + size_t(c);
                 BYTE* pixel = line + size_t(column) * 3;
-                if (glyph.color.empty()) {
-                    const unsigned alpha = unsigned(glyph.coverage[sample]) * color.GetA() / 255;
+                if (glyph.image->color.empty()) {
+                    const unsigned alpha = unsigned(glyph.image->coverage[sample]) * color.GetA() / 255;
                     pixel[0] = Blend(pixel[0], color.GetB(), alpha);
                     pixel[1] = Blend(pixel[1], color.GetG(), alpha);
                     pixel[2] = Blend(pixel[2], color.GetR(), alpha);
                 } else {
                     // An emoji keeps its own colours; only the brush's opacity applies.
-                    const BYTE* premultiplied = &glyph.color[sample * 4];
+                    const BYTE* premultiplied = &glyph.image->color[sample * 4];
                     for (int channel = 0; channel < 3; ++channel)
                         pixel[channel] = BlendPremultiplied(
                             pixel[channel], premultiplied[channel], premultiplied[3], color.GetA());

@@ -124,7 +124,7 @@ struct BufferDeleter {
 
 } // namespace
 
-TextRun LayOutLine(FontSet& fonts, std::u32string_view text)
+TextRun LayOutLine(FontSet& fonts, std::u32string_view text, RunDetail* detail)
 {
     TextRun run;
     FontFace& named = fonts.Face(0);
@@ -133,7 +133,7 @@ TextRun LayOutLine(FontSet& fonts, std::u32string_view text)
 
     const std::vector<Item> items = Itemise(fonts, text);
     std::unique_ptr<hb_buffer_t, BufferDeleter> buffer(hb_buffer_create());
-    std::map<size_t, size_t> runFonts; // the set's font number to its place in run.fonts
+    std::map<size_t, size_t> runFonts; // the set's font number to its place in detail->fonts
     // Pen and ink positions relative to the origin; a glyph may start left of it.
     int64_t pen = 0;
     int inkLeft = 0;
@@ -152,20 +152,24 @@ TextRun LayOutLine(FontSet& fonts, std::u32string_view text)
         static const hb_feature_t noKerning = {HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~0u};
         face.Shape(buffer.get(), &noKerning, item.font == 0 ? 1 : 0);
 
-        const auto [placed, added] = runFonts.emplace(item.font, run.fonts.size());
-        if (added)
-            run.fonts.push_back({fonts.File(item.font).path, fonts.File(item.font).index});
+        size_t runFont = 0;
+        if (detail != nullptr) {
+            const auto [placed, added] = runFonts.emplace(item.font, detail->fonts.size());
+            if (added)
+                detail->fonts.push_back({fonts.File(item.font).path, fonts.File(item.font).index});
+            runFont = placed->second;
+        }
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
         for (unsigned g = 0; g < count; ++g) {
             // A new cluster starts with every change of the shaping's cluster value.
-            if (g == 0 || infos[g].cluster != infos[g - 1].cluster) {
+            if (detail != nullptr && (g == 0 || infos[g].cluster != infos[g - 1].cluster)) {
                 PlacedCluster cluster;
                 cluster.start = infos[g].cluster;
-                cluster.font = placed->second;
+                cluster.font = runFont;
                 cluster.left = cluster.right = int(pen);
-                run.clusters.push_back(cluster);
+                detail->clusters.push_back(cluster);
             }
             const GlyphImage& image = face.Glyph(infos[g].codepoint);
             if (image.width > 0) {
@@ -174,31 +178,33 @@ TextRun LayOutLine(FontSet& fonts, std::u32string_view text)
                 glyph.y = ascender - image.top - Pixels(positions[g].y_offset);
                 glyph.width = image.width;
                 glyph.rows = image.rows;
-                glyph.coverage = image.coverage;
-                glyph.color = image.color;
-                glyph.glyphId = infos[g].codepoint;
-                glyph.cluster = run.clusters.size() - 1;
+                glyph.image = &image;
                 inkLeft = std::min(inkLeft, glyph.x);
                 inkRight = std::max(inkRight, glyph.x + glyph.width);
                 run.height = std::max(run.height, glyph.y + glyph.rows);
-                run.glyphs.push_back(std::move(glyph));
+                run.glyphs.push_back(glyph);
+                if (detail != nullptr)
+                    detail->glyphs.push_back({infos[g].codepoint, detail->clusters.size() - 1});
             }
             // A line longer than any bitmap stops growing rather than overflowing.
             pen = std::min<int64_t>(pen + Pixels(positions[g].x_advance), INT_MAX / 2);
-            run.clusters.back().right = int(pen);
+            if (detail != nullptr)
+                detail->clusters.back().right = int(pen);
         }
     }
-    // A cluster's characters reach to the next cluster in the text's order.
-    std::vector<size_t> starts;
-    for (const PlacedCluster& cluster : run.clusters)
-        starts.push_back(cluster.start);
-    std::sort(starts.begin(), starts.end());
     const int shift = -inkLeft;
-    for (PlacedCluster& cluster : run.clusters) {
-        const auto next = std::upper_bound(starts.begin(), starts.end(), cluster.start);
-        cluster.length = (next == starts.end() ? text.size() : *next) - cluster.start;
-        cluster.left += shift;
-        cluster.right += shift;
+    if (detail != nullptr) {
+        // A cluster's characters reach to the next cluster in the text's order.
+        std::vector<size_t> starts;
+        for (const PlacedCluster& cluster : detail->clusters)
+            starts.push_back(cluster.start);
+        std::sort(starts.begin(), starts.end());
+        for (PlacedCluster& cluster : detail->clusters) {
+            const auto next = std::upper_bound(starts.begin(), starts.end(), cluster.start);
+            cluster.length = (next == starts.end() ? text.size() : *next) - cluster.start;
+            cluster.left += shift;
+            cluster.right += shift;
+        }
     }
     for (PlacedGlyph& glyph : run.glyphs)
         glyph.x += shift;

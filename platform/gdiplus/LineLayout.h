@@ -11,6 +11,7 @@ namespace Gdiplus::detail {
 class FontSet;
 
 // Under the set's lock. The paragraph's direction is that of its first strong character.
-TextRun LayOutLine(FontSet& fonts, std::u32string_view text);
+// detail, when not null, receives the clusters, their fonts and each glyph's source.
+TextRun LayOutLine(FontSet& fonts, std::u32string_view text, RunDetail* detail);
 
 } // namespace Gdiplus::detail

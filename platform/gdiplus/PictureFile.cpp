@@ -27,8 +27,7 @@ bool IsValidPathText(const WCHAR* path)
     if (*path == 0)
         return false;
     for (const WCHAR* p = path; *p != 0; ++p) {
-        const auto c = static_cast<uint32_t>(*p);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        if (!platform::IsUnicodeScalar(static_cast<char32_t>(*p)))
             return false;
     }
     return true;
@@ -175,6 +174,19 @@ private:
     bool m_closed = false;
 };
 
+// The first bytes of a file, zeros past its end: all that the header checks below read.
+struct FileStart {
+    unsigned char bytes[50] = {};
+    ssize_t length = 0;
+};
+
+FileStart ReadStart(int fd)
+{
+    FileStart start;
+    start.length = pread(fd, start.bytes, sizeof start.bytes, 0);
+    return start;
+}
+
 uint32_t Le32(const unsigned char* bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -184,11 +196,10 @@ uint32_t Le32(const unsigned char* bytes)
 // own length, and the loader makes a buffer of that length first: the longest header there is
 // has 124 bytes. Its count of palette colours sizes the next buffer: a palette holds at most
 // 256 colours. A file claiming gigabytes for either is refused before the loader sees it.
-bool HasSaneHeader(int fd)
+bool HasSaneHeader(const FileStart& file)
 {
-    unsigned char start[50] = {};
-    const ssize_t got = pread(fd, start, sizeof start, 0);
-    if (got < 18 || start[0] != 'B' || start[1] != 'M')
+    const unsigned char* start = file.bytes;
+    if (file.length < 18 || start[0] != 'B' || start[1] != 'M')
         return true;
     const uint32_t headerBytes = Le32(start + 14);
     if (headerBytes < 12 || headerBytes > 124)
@@ -208,10 +219,11 @@ constexpr int64_t kMostPixelsPerByte = 8 * 1032;
 // Whether a file of fileSize bytes can hold the picture its header claims; a file that cannot is
 // refused before the loader takes memory for the claim. A BMP that is not run-length encoded
 // holds every row whole.
-bool ClaimFitsFile(int fd, std::string_view type, int64_t width, int64_t height, int64_t fileSize)
+bool ClaimFitsFile(
+    const FileStart& file, std::string_view type, int64_t width, int64_t height, int64_t fileSize)
 {
-    unsigned char start[34] = {};
-    if (type == "bmp" && pread(fd, start, sizeof start, 0) == ssize_t(sizeof start)) {
+    const unsigned char* start = file.bytes;
+    if (type == "bmp" && file.length >= 34) {
         const int64_t pixelsAt = Le32(start + 10);
         const bool core = Le32(start + 14) == 12; // the oldest header has no compression field
         const int64_t bits = Le16(start + (core ? 24 : 28));
@@ -270,7 +282,8 @@ Status DecodePictureFile(const WCHAR* path, PictureFile& picture)
     if (!file)
         return errno == EINVAL ? UnknownImageFormat : StatusOfErrno(errno);
     struct stat info;
-    if (fstat(file.Get(), &info) != 0 || !HasSaneHeader(file.Get()))
+    const FileStart start = ReadStart(file.Get());
+    if (fstat(file.Get(), &info) != 0 || !HasSaneHeader(start))
         return UnknownImageFormat;
 
     Announcement announced;
@@ -289,7 +302,7 @@ Status DecodePictureFile(const WCHAR* path, PictureFile& picture)
         return UnknownImageFormat;
     if (const int64_t bytes = Picture24Bytes(width, height); bytes < 0 || bytes > kMaxPictureBytes)
         return OutOfMemory;
-    if (!ClaimFitsFile(file.Get(), type, width, height, info.st_size))
+    if (!ClaimFitsFile(start, type, width, height, info.st_size))
         return UnknownImageFormat;
 
     Loader loader(type.c_str());

@@ -19,6 +19,7 @@ namespace {
 using Gdiplus::detail::FontSet;
 using Gdiplus::detail::PlacedCluster;
 using Gdiplus::detail::PlacedGlyph;
+using Gdiplus::detail::RunDetail;
 using Gdiplus::detail::TextRun;
 
 constexpr double kEm = 30.4; // the band's font at 480 rows
@@ -32,11 +33,12 @@ std::shared_ptr<FontSet> ArialBold()
 
 bool HasInk(const PlacedGlyph& glyph)
 {
-    const bool grey
-        = std::any_of(glyph.coverage.begin(), glyph.coverage.end(), [](uint8_t v) { return v > 0; });
+    const std::vector<uint8_t>& coverage = glyph.image->coverage;
+    const std::vector<uint8_t>& color = glyph.image->color;
+    const bool grey = std::any_of(coverage.begin(), coverage.end(), [](uint8_t v) { return v > 0; });
     bool colour = false;
-    for (size_t i = 3; i < glyph.color.size(); i += 4)
-        colour = colour || glyph.color[i] > 0;
+    for (size_t i = 3; i < color.size(); i += 4)
+        colour = colour || color[i] > 0;
     return grey || colour;
 }
 
@@ -56,12 +58,13 @@ bool FileHasCharacters(const Gdiplus::detail::RunFont& font, std::u32string_view
     return all;
 }
 
-std::vector<const PlacedGlyph*> GlyphsOf(const TextRun& run, size_t cluster)
+// The glyphs of the cluster, as their places in the run.
+std::vector<size_t> GlyphsOf(const RunDetail& detail, size_t cluster)
 {
-    std::vector<const PlacedGlyph*> glyphs;
-    for (const PlacedGlyph& glyph : run.glyphs) {
-        if (glyph.cluster == cluster)
-            glyphs.push_back(&glyph);
+    std::vector<size_t> glyphs;
+    for (size_t g = 0; g < detail.glyphs.size(); ++g) {
+        if (detail.glyphs[g].cluster == cluster)
+            glyphs.push_back(g);
     }
     return glyphs;
 }
@@ -101,10 +104,11 @@ TEST(TextShapingTest, EveryDrawnClusterHasInkFromAFontThatHasIt)
     ASSERT_TRUE(set);
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        const TextRun run = set->LayOut(r.text);
+        RunDetail detail;
+        const TextRun run = set->LayOut(r.text, &detail);
         std::vector<int> drawn(r.text.size(), 0);
-        for (size_t i = 0; i < run.clusters.size(); ++i) {
-            const PlacedCluster& cluster = run.clusters[i];
+        for (size_t i = 0; i < detail.clusters.size(); ++i) {
+            const PlacedCluster& cluster = detail.clusters[i];
             ASSERT_LE(cluster.start + cluster.length, r.text.size());
             for (size_t c = cluster.start; c < cluster.start + cluster.length; ++c)
                 ++drawn[c];
@@ -113,14 +117,14 @@ TEST(TextShapingTest, EveryDrawnClusterHasInkFromAFontThatHasIt)
             if (ShowsNothing(characters))
                 continue;
             SCOPED_TRACE(testing::Message()
-                << "cluster at " << cluster.start << " from " << run.fonts[cluster.font].path);
-            const std::vector<const PlacedGlyph*> glyphs = GlyphsOf(run, i);
+                << "cluster at " << cluster.start << " from " << detail.fonts[cluster.font].path);
+            const std::vector<size_t> glyphs = GlyphsOf(detail, i);
             EXPECT_TRUE(
-                std::any_of(glyphs.begin(), glyphs.end(), [](const PlacedGlyph* g) { return HasInk(*g); }));
-            EXPECT_TRUE(std::none_of(glyphs.begin(), glyphs.end(), [](const PlacedGlyph* g) {
-                return g->glyphId == 0;
+                std::any_of(glyphs.begin(), glyphs.end(), [&](size_t g) { return HasInk(run.glyphs[g]); }));
+            EXPECT_TRUE(std::none_of(glyphs.begin(), glyphs.end(), [&](size_t g) {
+                return detail.glyphs[g].glyphId == 0;
             })) << "no missing-glyph box";
-            EXPECT_TRUE(FileHasCharacters(run.fonts[cluster.font], characters));
+            EXPECT_TRUE(FileHasCharacters(detail.fonts[cluster.font], characters));
         }
         EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](int n) { return n == 1; }))
             << "every character is drawn by exactly one cluster";
@@ -132,10 +136,12 @@ TEST(TextShapingTest, EveryDrawnClusterHasInkFromAFontThatHasIt)
 }
 
 // The visual order of the clusters, as the positions in the text of each.
-std::vector<size_t> VisualStarts(const TextRun& run)
+std::vector<size_t> VisualStarts(const std::shared_ptr<FontSet>& set, std::u32string_view text)
 {
+    RunDetail detail;
+    set->LayOut(text, &detail);
     std::vector<const PlacedCluster*> clusters;
-    for (const PlacedCluster& cluster : run.clusters)
+    for (const PlacedCluster& cluster : detail.clusters)
         clusters.push_back(&cluster);
     std::stable_sort(clusters.begin(), clusters.end(),
         [](const PlacedCluster* a, const PlacedCluster* b) { return a->left < b->left; });
@@ -151,14 +157,14 @@ TEST(TextShapingTest, RightToLeftScriptsRunRightToLeft)
     ASSERT_TRUE(set);
     // Arabic alone: the first letter stands rightmost, each next one to its left.
     const std::u32string arabic = U"\u0645\u0631\u062d\u0628\u0627";
-    std::vector<size_t> starts = VisualStarts(set->LayOut(arabic));
+    std::vector<size_t> starts = VisualStarts(set, arabic);
     EXPECT_TRUE(std::is_sorted(starts.rbegin(), starts.rend()));
     EXPECT_EQ(starts.back(), 0u);
 
     // In a left-to-right line the Arabic word keeps its place between the Latin ones and
     // reads right to left within it.
     const std::u32string mixed = U"abc " + arabic + U" def";
-    starts = VisualStarts(set->LayOut(mixed));
+    starts = VisualStarts(set, mixed);
     ASSERT_EQ(starts.size(), mixed.size());
     EXPECT_EQ(std::vector<size_t>(starts.begin(), starts.begin() + 4), (std::vector<size_t> {0, 1, 2, 3}));
     EXPECT_EQ(
@@ -167,7 +173,7 @@ TEST(TextShapingTest, RightToLeftScriptsRunRightToLeft)
 
     // A line that starts with Hebrew is a right-to-left line: its Latin word stands left.
     const std::u32string hebrew = U"\u05e9\u05dc\u05d5\u05dd abc";
-    starts = VisualStarts(set->LayOut(hebrew));
+    starts = VisualStarts(set, hebrew);
     EXPECT_EQ(starts.back(), 0u) << "the first letter stands rightmost";
     EXPECT_EQ(std::vector<size_t>(starts.begin(), starts.begin() + 3), (std::vector<size_t> {5, 6, 7}));
 }
@@ -177,9 +183,10 @@ TEST(TextShapingTest, CombiningMarksSitOnTheirLetters)
     const std::shared_ptr<FontSet> set = ArialBold();
     ASSERT_TRUE(set);
     // No font has x with an acute as one character: the accent is placed on the x.
-    const TextRun run = set->LayOut(U"x\u0301");
-    ASSERT_EQ(run.clusters.size(), 1u);
-    EXPECT_EQ(run.clusters[0].length, 2u);
+    RunDetail detail;
+    const TextRun run = set->LayOut(U"x\u0301", &detail);
+    ASSERT_EQ(detail.clusters.size(), 1u);
+    EXPECT_EQ(detail.clusters[0].length, 2u);
     ASSERT_EQ(run.glyphs.size(), 2u);
     const PlacedGlyph& letter = run.glyphs[0];
     const PlacedGlyph& accent = run.glyphs[1];
@@ -197,8 +204,9 @@ TEST(TextShapingTest, EmojiComeFromTheEmojiFont)
     const std::shared_ptr<FontSet> set = ArialBold();
     ASSERT_TRUE(set);
     // A face, a thumb with a skin tone and a flag: one glyph each.
-    const TextRun run = set->LayOut(U"\U0001F600\U0001F44D\U0001F3FD\U0001F1E9\U0001F1EA");
-    ASSERT_EQ(run.clusters.size(), 3u);
+    RunDetail detail;
+    const TextRun run = set->LayOut(U"\U0001F600\U0001F44D\U0001F3FD\U0001F1E9\U0001F1EA", &detail);
+    ASSERT_EQ(detail.clusters.size(), 3u);
     ASSERT_EQ(run.glyphs.size(), 3u);
     for (const PlacedGlyph& glyph : run.glyphs) {
         EXPECT_NEAR(glyph.width, kEm, kEm / 3) << "scaled to the em";
@@ -211,13 +219,14 @@ TEST(TextShapingTest, CharacterNoFontHasShowsTheMissingGlyphBox)
     const std::shared_ptr<FontSet> set = ArialBold();
     ASSERT_TRUE(set);
     // U+0378 is not assigned.
-    const TextRun run = set->LayOut(U"a\u0378b");
-    ASSERT_EQ(run.clusters.size(), 3u);
-    const std::vector<const PlacedGlyph*> glyphs = GlyphsOf(run, 1);
+    RunDetail detail;
+    const TextRun run = set->LayOut(U"a\u0378b", &detail);
+    ASSERT_EQ(detail.clusters.size(), 3u);
+    const std::vector<size_t> glyphs = GlyphsOf(detail, 1);
     ASSERT_EQ(glyphs.size(), 1u);
-    EXPECT_EQ(glyphs[0]->glyphId, 0u);
-    EXPECT_TRUE(HasInk(*glyphs[0]));
-    EXPECT_EQ(run.clusters[1].font, run.clusters[0].font) << "the family's own box";
+    EXPECT_EQ(detail.glyphs[glyphs[0]].glyphId, 0u);
+    EXPECT_TRUE(HasInk(run.glyphs[glyphs[0]]));
+    EXPECT_EQ(detail.clusters[1].font, detail.clusters[0].font) << "the family's own box";
 }
 
 } // namespace
