@@ -1,5 +1,6 @@
 #include "platform/com/RegistryStore.h"
 
+#include "platform/com/RegularFile.h"
 #include "platform/com/StateDirectory.h"
 #include "platform/com/StateFiles.h"
 
@@ -45,19 +46,6 @@ bool SameFile(const struct stat& a, const struct stat& b)
         && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-bool WriteAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t put = write(fd, text.data(), text.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        text.remove_prefix(static_cast<size_t>(put));
-    }
-    return true;
-}
-
 // Reads and parses the registry file of the open state directory; a missing file is an empty
 // registry.
 LONG Load(const FileDescriptor& directory, std::optional<RegistryTree>& tree)
@@ -84,7 +72,8 @@ LONG Replace(const FileDescriptor& directory, const RegistryTree& tree)
         openat(directory.Get(), kNewFileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file)
         return ERROR_WRITE_FAULT;
-    if (!WriteAll(file.Get(), tree.Serialize()) || fsync(file.Get()) != 0 || !file.Close())
+    const std::string text = tree.Serialize();
+    if (!WriteAll(file.Get(), text.data(), text.size()) || fsync(file.Get()) != 0 || !file.Close())
         return ERROR_WRITE_FAULT;
     if (renameat(directory.Get(), kNewFileName, directory.Get(), kFileName) != 0)
         return ERROR_WRITE_FAULT;
