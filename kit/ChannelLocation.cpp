@@ -154,6 +154,15 @@ int ChannelLocation::Find(const ChannelName& name, bool writer)
     return 0;
 }
 
+int ChannelLocation::OpenControl(const ChannelName& name, SharedMemory& control)
+{
+    if (const int error = Find(name, false))
+        return error;
+    if (m_controlName.empty())
+        return ENOENT;
+    return control.Open(Folder(), m_controlName, sizeof(ChannelControl));
+}
+
 void ChannelLocation::Lock()
 {
     if (m_announced && m_stateDirectory)
@@ -223,6 +232,28 @@ void ChannelLocation::Withdraw(const std::string& name)
 {
     if (m_stateDirectory && ReadAnnouncement() == name)
         unlinkat(m_stateDirectory.Get(), AnnouncementName().c_str(), 0);
+}
+
+void ChannelLocation::RemoveChannel()
+{
+    unlinkat(Folder(), m_controlName.c_str(), 0);
+    Withdraw(m_controlName);
+}
+
+bool HasLiveReaders(const SharedMemory& control)
+{
+    const auto* block = static_cast<const ChannelControl*>(control.Address());
+    for (int i = 0; i < kChannelReaders; ++i)
+        if (block->readers[i].pid.load() != 0 && control.LockedByOther(ReaderLockOffset(i)))
+            return true;
+    return false;
+}
+
+void ClearReader(ChannelReader& reader)
+{
+    reader.pinned.store(kNotPinned);
+    reader.held.store(kNotPinned);
+    reader.pid.store(0);
 }
 
 std::string FramesName(const std::string& controlName, uint32_t generation)
