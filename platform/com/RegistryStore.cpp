@@ -1,6 +1,5 @@
 #include "platform/com/RegistryStore.h"
 
-#include "platform/com/RegularFile.h"
 #include "platform/com/StateDirectory.h"
 #include "platform/com/StateFiles.h"
 
@@ -18,7 +17,6 @@ namespace platform {
 namespace {
 
 constexpr const char* kFileName = "registry";
-constexpr const char* kNewFileName = "registry.new";
 constexpr const char* kLockFileName = "registry.lock";
 // Far above any registry the servers write; a larger file is damaged.
 constexpr off_t kSizeLimit = 16 << 20;
@@ -64,22 +62,6 @@ LONG Load(const FileDescriptor& directory, std::optional<RegistryTree>& tree)
         return result;
     tree = RegistryTree::Parse(text);
     return tree ? ERROR_SUCCESS : ERROR_BADDB;
-}
-
-LONG Replace(const FileDescriptor& directory, const RegistryTree& tree)
-{
-    FileDescriptor file(
-        openat(directory.Get(), kNewFileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file)
-        return ERROR_WRITE_FAULT;
-    const std::string text = tree.Serialize();
-    if (!WriteAll(file.Get(), text.data(), text.size()) || fsync(file.Get()) != 0 || !file.Close())
-        return ERROR_WRITE_FAULT;
-    if (renameat(directory.Get(), kNewFileName, directory.Get(), kFileName) != 0)
-        return ERROR_WRITE_FAULT;
-    // The rename itself must reach the disk too, or a crash could bring the old file back.
-    fsync(directory.Get());
-    return ERROR_SUCCESS;
 }
 
 } // namespace
@@ -141,7 +123,7 @@ LONG RegistryStore::Update(const std::function<LONG(RegistryTree& tree, bool& ch
     if (const LONG result = change(*tree, changed); result != ERROR_SUCCESS || !changed)
         return result;
     // The lock is released as lockFile closes, after the new file is in place.
-    return Replace(directory, *tree);
+    return ReplaceStateFile(directory, kFileName, tree->Serialize()) == 0 ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
 } // namespace platform
