@@ -1,6 +1,6 @@
 #include "app/LockedFile.h"
 
-#include "platform/com/FileDescriptor.h"
+#include "platform/com/RegularFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -16,24 +16,17 @@ namespace {
 
 using Descriptor = platform::FileDescriptor;
 
-bool IsLockedRegularFile(const Descriptor& file)
+// Opened without blocking, so that a FIFO in the file's place cannot stall the open, and kept
+// only as a regular file nobody else holds locked; else empty, errno set.
+Descriptor OpenLocked(const std::filesystem::path& path, int flags, struct stat& status)
 {
-    struct stat status { };
-    return file && ::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode)
-        && ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(written));
+    Descriptor file = platform::OpenRegularFile(path.c_str(), flags | O_NONBLOCK, 0, &status);
+    if (file && ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        file.Close();
+        errno = error;
     }
-    return true;
+    return file;
 }
 
 // The new file takes the old one's owner where it may (only root can give a file away; a
@@ -59,11 +52,9 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& target)
 
 std::optional<std::string> LockedFile::Read(const std::filesystem::path& path, size_t limit)
 {
-    // Non-blocking so that a FIFO in the file's place cannot stall the open.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status { };
-    if (!IsLockedRegularFile(file) || ::fstat(file.Get(), &status) != 0
-        || static_cast<uintmax_t>(status.st_size) > limit)
+    const Descriptor file = OpenLocked(path, O_RDONLY, status);
+    if (!file || static_cast<uintmax_t>(status.st_size) > limit)
         return std::nullopt;
     // The size is only a hint: a file can grow while it is read, and some report none.
     std::string bytes;
@@ -87,12 +78,9 @@ bool LockedFile::Replace(const std::filesystem::path& path, std::string_view byt
 {
     // The old file is held locked until the new one has taken its place; opening it for
     // writing also keeps a read-only file as it is.
-    const int oldFd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (oldFd < 0 && errno != ENOENT)
-        return false;
-    const Descriptor old(oldFd);
     struct stat oldStatus { };
-    if (old && (!IsLockedRegularFile(old) || ::fstat(old.Get(), &oldStatus) != 0))
+    const Descriptor old = OpenLocked(path, O_WRONLY, oldStatus);
+    if (!old && errno != ENOENT)
         return false;
 
     std::filesystem::path temporary;
@@ -106,8 +94,9 @@ bool LockedFile::Replace(const std::filesystem::path& path, std::string_view byt
     Descriptor fresh(freshFd);
     if (!fresh)
         return false;
-    const bool written = (!old || KeepAccess(fresh, oldStatus)) && WriteAll(fresh.Get(), bytes)
-        && ::fsync(fresh.Get()) == 0 && fresh.Close() && ::rename(temporary.c_str(), path.c_str()) == 0;
+    const bool written = (!old || KeepAccess(fresh, oldStatus))
+        && platform::WriteAll(fresh.Get(), bytes.data(), bytes.size()) && ::fsync(fresh.Get()) == 0
+        && fresh.Close() && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written)
         ::unlink(temporary.c_str());
     return written;

@@ -3,7 +3,6 @@
 #include "platform/com/RegularFile.h"
 #include "platform/com/Text.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,20 +20,6 @@ void Put32(std::vector<BYTE>& out, uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(static_cast<BYTE>(value >> shift));
-}
-
-bool WriteAll(int fd, const BYTE* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 } // namespace
@@ -74,9 +59,10 @@ int WriteBmp24(const wchar_t* path, const BYTE* firstRow, int width, int height,
     for (int unused = 0; unused < 4; ++unused)
         Put32(headers, 0);
 
-    bool written = WriteAll(fd, headers.data(), headers.size());
+    bool written = platform::WriteAll(fd, headers.data(), headers.size());
     for (int row = height - 1; written && row >= 0; --row)
-        written = WriteAll(fd, firstRow + static_cast<size_t>(row) * static_cast<size_t>(stride), rowSize);
+        written = platform::WriteAll(
+            fd, firstRow + static_cast<size_t>(row) * static_cast<size_t>(stride), rowSize);
     if (!output.Close())
         written = false;
     if (!written) {

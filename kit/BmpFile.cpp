@@ -56,39 +56,6 @@ HRESULT FromErrno(int error)
     }
 }
 
-// Reads size bytes at offset; false when the file ends before.
-bool ReadAt(int fd, uint8_t* data, size_t size, off_t offset)
-{
-    while (size > 0) {
-        const ssize_t got = pread(fd, data, size, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= static_cast<size_t>(got);
-        offset += got;
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // A name of its own length beside the target, so a target name of any legal length leaves a
 // legal temporary one; hidden, as it never stays.
 std::string TemporaryName()
@@ -102,12 +69,12 @@ std::string TemporaryName()
 HRESULT ReadBmp24(const std::filesystem::path& path, Picture& picture)
 {
     const HRESULT damaged = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    const platform::FileDescriptor file = platform::OpenRegularFile(path.c_str(), O_RDONLY);
+    struct stat status { };
+    const platform::FileDescriptor file = platform::OpenRegularFile(path.c_str(), O_RDONLY, 0, &status);
     if (!file)
         return errno == EINVAL ? damaged : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    struct stat status { };
     uint8_t headers[kHeadersSize];
-    if (fstat(file.Get(), &status) != 0 || !ReadAt(file.Get(), headers, sizeof headers, 0))
+    if (!platform::ReadAt(file.Get(), headers, sizeof headers, 0))
         return damaged;
     const uint32_t offBits = Read32(headers + 10);
     const uint32_t infoSize = Read32(headers + 14);
@@ -124,7 +91,7 @@ HRESULT ReadBmp24(const std::filesystem::path& path, Picture& picture)
     if (uint64_t {offBits} + uint64_t {rowSize} * rows > static_cast<uint64_t>(status.st_size))
         return damaged;
     std::vector<uint8_t> data(rowSize * rows);
-    if (!ReadAt(file.Get(), data.data(), data.size(), offBits))
+    if (!platform::ReadAt(file.Get(), data.data(), data.size(), offBits))
         return damaged;
     Picture read;
     read.Resize(width, rows);
@@ -181,7 +148,7 @@ HRESULT WriteBmp24(const std::filesystem::path& path, const Picture& picture)
     if (!file)
         return FromErrno(EEXIST);
     int error = 0;
-    if (!WriteAll(file.Get(), bytes.data(), bytes.size()))
+    if (!platform::WriteAll(file.Get(), bytes.data(), bytes.size()))
         error = errno;
     if (!file.Close() && error == 0)
         error = errno;

@@ -4,13 +4,9 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <cwctype>
 #include <fcntl.h>
-#include <mutex>
-#include <set>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -79,34 +75,15 @@ std::string DeviceTag(const std::wstring& device)
     return readable + "-" + Hex(Fnv1a(device.data(), device.size() * sizeof(wchar_t)), 8);
 }
 
-// Each refused runtime folder once per process: the channel is looked for often.
-void TellOnce(const std::string& message)
-{
-    static std::mutex mutex;
-    static std::set<std::string> told;
-    std::lock_guard lock(mutex);
-    if (told.insert(message).second)
-        std::fprintf(stderr, "Pellix kit: %s\n", message.c_str());
-}
-
 // The runtime folder, when nobody but the user (or root) can make objects in it.
 platform::FileDescriptor OpenRuntimeFolder(const std::string& path)
 {
-    platform::FileDescriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat status {};
+    platform::FileDescriptor folder;
     std::string reason;
-    if (!folder)
-        reason = std::strerror(errno);
-    else if (fstat(folder.Get(), &status) != 0)
-        reason = std::strerror(errno);
-    else if (status.st_uid != geteuid() && status.st_uid != 0)
-        reason = "it belongs to user id " + std::to_string(status.st_uid);
-    else if (status.st_mode & (S_IWGRP | S_IWOTH))
-        reason = "others can write it";
-    if (reason.empty())
-        return folder;
-    TellOnce("not using XDG_RUNTIME_DIR " + path + " (" + reason + "); \"Virtual Camera\" lives in /dev/shm.");
-    return platform::FileDescriptor();
+    if (platform::OpenTrustedDirectory(path.c_str(), folder, reason) != 0)
+        platform::ReportOnce("Pellix kit: not using XDG_RUNTIME_DIR " + path + " (" + reason
+            + "); \"Virtual Camera\" lives in /dev/shm.");
+    return folder;
 }
 
 bool IsControlName(const std::string& name)
@@ -154,6 +131,15 @@ int ChannelLocation::Find(const ChannelName& name, bool writer)
     return 0;
 }
 
+int ChannelLocation::OpenControl(const ChannelName& name, SharedMemory& control)
+{
+    if (const int error = Find(name, false))
+        return error;
+    if (m_controlName.empty())
+        return ENOENT;
+    return control.Open(Folder(), m_controlName, sizeof(ChannelControl));
+}
+
 void ChannelLocation::Lock()
 {
     if (m_announced && m_stateDirectory)
@@ -194,27 +180,9 @@ std::string ChannelLocation::ReadAnnouncement() const
 
 int ChannelLocation::Announce(const std::string& name)
 {
-    const std::string random = RandomHex();
-    if (random.empty())
-        return EAGAIN;
-    // Written beside and renamed into place: a reader finds the old name or the new one.
-    const std::string temporary = AnnouncementName() + "." + random.substr(0, 8);
-    platform::FileDescriptor file(openat(m_stateDirectory.Get(), temporary.c_str(),
-        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file)
-        return errno;
-    const std::string text = name + "\n";
-    int error = write(file.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : EIO;
-    if (!file.Close() && error == 0)
-        error = EIO;
-    if (error == 0 && renameat(m_stateDirectory.Get(), temporary.c_str(), m_stateDirectory.Get(),
-                          AnnouncementName().c_str())
-            != 0)
-        error = errno;
-    if (error != 0) {
-        unlinkat(m_stateDirectory.Get(), temporary.c_str(), 0);
+    // Under Lock, as ReplaceStateFile asks: a reader finds the old name or the new one.
+    if (const int error = platform::ReplaceStateFile(m_stateDirectory, AnnouncementName(), name + "\n"))
         return error;
-    }
     m_controlName = name;
     return 0;
 }
@@ -223,6 +191,28 @@ void ChannelLocation::Withdraw(const std::string& name)
 {
     if (m_stateDirectory && ReadAnnouncement() == name)
         unlinkat(m_stateDirectory.Get(), AnnouncementName().c_str(), 0);
+}
+
+void ChannelLocation::RemoveChannel()
+{
+    unlinkat(Folder(), m_controlName.c_str(), 0);
+    Withdraw(m_controlName);
+}
+
+bool HasLiveReaders(const SharedMemory& control)
+{
+    const auto* block = static_cast<const ChannelControl*>(control.Address());
+    for (int i = 0; i < kChannelReaders; ++i)
+        if (block->readers[i].pid.load() != 0 && control.LockedByOther(ReaderLockOffset(i)))
+            return true;
+    return false;
+}
+
+void ClearReader(ChannelReader& reader)
+{
+    reader.pinned.store(kNotPinned);
+    reader.held.store(kNotPinned);
+    reader.pid.store(0);
 }
 
 std::string FramesName(const std::string& controlName, uint32_t generation)

@@ -12,6 +12,7 @@
 // letters and digits plus its own hash. Readers and writers find the channel by the same rule.
 // [one thread at a time]
 #include "kit/FrameChannel.h"
+#include "kit/SharedMemory.h"
 #include "platform/com/FileDescriptor.h"
 
 #include <filesystem>
@@ -24,6 +25,9 @@ public:
     // Finds where name's channel lives now; a writer makes a missing state directory. 0 or
     // errno.
     int Find(const ChannelName& name, bool writer);
+    // Finds name's channel as a reader and opens its control block into control; 0 or errno
+    // (ENOENT while none is announced).
+    int OpenControl(const ChannelName& name, SharedMemory& control);
 
     // The folder the objects are in, opened.
     int Folder() const { return m_folder.Get(); }
@@ -43,6 +47,8 @@ public:
     int Announce(const std::string& name);
     // [/dev/shm] Removes the announcement while it names name.
     void Withdraw(const std::string& name);
+    // Unlinks the control block and withdraws its announcement.
+    void RemoveChannel();
 
 private:
     std::string AnnouncementName() const;
@@ -56,6 +62,11 @@ private:
     std::string m_controlName;
 };
 
+// Whether a live reader (one whose entry lock another open description holds) is in control's
+// block.
+bool HasLiveReaders(const SharedMemory& control);
+// Empties a reader entry its holder has left.
+void ClearReader(ChannelReader& reader);
 // The name of a control block's frame segment of a generation.
 std::string FramesName(const std::string& controlName, uint32_t generation);
 // Removes the segments a writer killed midway may have left in folder: the newest generation

@@ -15,8 +15,7 @@ bool ReadOfferedPicture(const ChannelName& name, OfferedPicture& offered)
 {
     ChannelLocation location;
     SharedMemory control;
-    if (location.Find(name, false) != 0 || location.ControlName().empty()
-        || control.Open(location.Folder(), location.ControlName(), sizeof(ChannelControl)) != 0)
+    if (location.OpenControl(name, control) != 0)
         return false;
     const auto* block = static_cast<const ChannelControl*>(control.Address());
     offered = {block->width.load(), block->height.load(), block->framesPerSecond.load()};
@@ -37,11 +36,7 @@ int FrameChannelReader::Join()
 {
     Leave();
     // Only a writer makes the block, so nothing is left behind once both sides are gone.
-    if (const int error = m_location.Find(m_name, false))
-        return error;
-    if (m_location.ControlName().empty())
-        return ENOENT;
-    if (const int error = m_control->Open(m_location.Folder(), m_location.ControlName(), sizeof(ChannelControl)))
+    if (const int error = m_location.OpenControl(m_name, *m_control))
         return error;
     ChannelControl* control = Control();
     for (int i = 0; i < kChannelReaders; ++i) {
@@ -62,10 +57,7 @@ void FrameChannelReader::Leave()
     if (m_entry >= 0) {
         // A frame still lent out was read from a channel whose writer has gone (a reader that
         // lends is kept until the loan ends, so it leaves only to join a new writer's block).
-        ChannelReader& reader = Control()->readers[m_entry];
-        reader.pinned.store(kNotPinned);
-        reader.held.store(kNotPinned);
-        reader.pid.store(0);
+        ClearReader(Control()->readers[m_entry]);
         m_control->Unlock(ReaderLockOffset(m_entry));
         m_entry = -1;
         RemoveIfAbandoned();
@@ -82,19 +74,10 @@ void FrameChannelReader::RemoveIfAbandoned()
     // block while it goes (a writer checks, once it holds the lock, that its block is linked).
     m_location.Lock();
     if (m_control->TryLock(kWriterLockOffset)) {
-        ChannelControl* control = Control();
-        bool readers = false;
-        for (int i = 0; i < kChannelReaders; ++i)
-            readers
-                = readers || (control->readers[i].pid.load() != 0 && m_control->LockedByOther(ReaderLockOffset(i)));
-        if (!readers && !m_control->Unlinked()) {
-            const int folder = m_location.Folder();
-            const std::string& controlName = m_location.ControlName();
+        if (!HasLiveReaders(*m_control) && !m_control->Unlinked()) {
             // Frames a writer that died left behind go too.
-            RemoveLeftFrames(folder, controlName, control->generation.load());
-            unlinkat(folder, controlName.c_str(), 0);
-            if (m_location.Announced())
-                m_location.Withdraw(controlName);
+            RemoveLeftFrames(m_location.Folder(), m_location.ControlName(), Control()->generation.load());
+            m_location.RemoveChannel();
         }
         m_control->Unlock(kWriterLockOffset);
     }

@@ -243,8 +243,7 @@ int FrameChannelWriter::CountOtherReaders()
 {
     if (!m_control.IsOpen()) {
         ChannelLocation location;
-        if (location.Find(m_name, false) != 0 || location.ControlName().empty()
-            || m_control.Open(location.Folder(), location.ControlName(), sizeof(ChannelControl)) != 0)
+        if (location.OpenControl(m_name, m_control) != 0)
             return 0;
     }
     ChannelControl* control = Control();
@@ -257,9 +256,7 @@ int FrameChannelWriter::CountOtherReaders()
         if (!m_control.LockedByOther(ReaderLockOffset(i))) {
             // Its holder died. Taking the lock keeps a joining reader off while clearing.
             if (m_control.TryLock(ReaderLockOffset(i))) {
-                reader.pinned.store(kNotPinned);
-                reader.held.store(kNotPinned);
-                reader.pid.store(0);
+                ClearReader(reader);
                 m_control.Unlock(ReaderLockOffset(i));
             }
             continue;
@@ -274,27 +271,18 @@ void FrameChannelWriter::Release()
 {
     if (!m_claimed)
         return;
-    ChannelControl* control = Control();
-    const int folder = m_location.Folder();
-    const std::string& controlName = m_location.ControlName();
     // The generation stays: the next writer numbers on from it.
-    control->writerPid.store(0);
+    Control()->writerPid.store(0);
     if (m_frames)
-        unlinkat(folder, FramesName(controlName, m_generation).c_str(), 0);
+        unlinkat(m_location.Folder(), FramesName(m_location.ControlName(), m_generation).c_str(), 0);
     m_frames.reset();
     m_published = -1;
     m_reserved = -1;
     m_location.Lock();
-    bool readers = false;
-    for (int i = 0; i < kChannelReaders; ++i)
-        readers = readers || (control->readers[i].pid.load() != 0 && m_control.LockedByOther(ReaderLockOffset(i)));
     // A reader that joins later finds no channel; one still open sees it unlinked. With readers
     // left, the next writer takes the same block over and they stay joined.
-    if (!readers) {
-        unlinkat(folder, controlName.c_str(), 0);
-        if (m_location.Announced())
-            m_location.Withdraw(controlName);
-    }
+    if (!HasLiveReaders(m_control))
+        m_location.RemoveChannel();
     m_control.Unlock(kWriterLockOffset);
     m_location.Unlock();
     m_control.Close();

@@ -245,11 +245,12 @@ void PellixRenderer::Compose(const BYTE* frame, LONG width, LONG height, uint8_t
     m_yuyv.resize(yuyvStride * m_yuyvHeight);
     // Converted rows run top-down; an odd height leaves the bottom row out.
     const int firstConverted = m_outputHeight - m_yuyvHeight;
+    const Rgb24RowConverter convert = ActiveRgb24RowToYuyv();
     for (int first = 0; first < m_outputHeight; first += kBandRows) {
         const int end = std::min(m_outputHeight, first + kBandRows);
         m_scaler.ScaleRows(frame, width, height, target, m_outputWidth, m_outputHeight, m_layout, first, end);
         for (int y = std::max(first, firstConverted); y < end; ++y)
-            Rgb24RowToYuyv(target + stride * y, m_yuyv.data() + yuyvStride * (m_outputHeight - 1 - y), m_yuyvWidth);
+            convert(target + stride * y, m_yuyv.data() + yuyvStride * (m_outputHeight - 1 - y), m_yuyvWidth);
     }
     m_yuyvFresh = true;
 }

@@ -196,28 +196,35 @@ __attribute__((target("avx2"))) void Avx2Pairs(const uint8_t* in, uint8_t* out, 
     Ssse3Pairs(in, out, pairs - i);
 }
 
+template <void (*Pairs)(const uint8_t*, uint8_t*, int)>
+void Row(const uint8_t* rgb, uint8_t* yuyv, int evenWidth)
+{
+    Pairs(rgb, yuyv, evenWidth / 2);
+}
+
 } // namespace
 
-void Rgb24RowToYuyv(const uint8_t* rgb, uint8_t* yuyv, int evenWidth)
+Rgb24RowConverter ActiveRgb24RowToYuyv()
 {
     switch (platform::ActiveCpuLevel()) {
     case platform::CpuLevel::Avx512:
     case platform::CpuLevel::Avx2:
-        return Avx2Pairs(rgb, yuyv, evenWidth / 2);
+        return Row<Avx2Pairs>;
     case platform::CpuLevel::Ssse3:
-        return Ssse3Pairs(rgb, yuyv, evenWidth / 2);
+        return Row<Ssse3Pairs>;
     case platform::CpuLevel::Plain:
         break;
     }
-    ScalarPairs(rgb, yuyv, evenWidth / 2);
+    return Row<ScalarPairs>;
 }
 
 void Rgb24ToYuyv(const uint8_t* rgb, int width, int height, uint8_t* yuyv, int evenWidth, int evenHeight)
 {
+    const Rgb24RowConverter convert = ActiveRgb24RowToYuyv();
     const size_t inStride = static_cast<size_t>(width) * 3;
     const size_t outStride = static_cast<size_t>(evenWidth) * 2;
     for (int y = 0; y < evenHeight; ++y)
-        Rgb24RowToYuyv(rgb + inStride * (height - 1 - y), yuyv + outStride * y, evenWidth);
+        convert(rgb + inStride * (height - 1 - y), yuyv + outStride * y, evenWidth);
 }
 
 } // namespace kit

@@ -16,6 +16,8 @@ namespace kit {
 // row, evenHeight rows).
 void Rgb24ToYuyv(const uint8_t* rgb, int width, int height, uint8_t* yuyv, int evenWidth, int evenHeight);
 // One row: evenWidth pixels of rgb into evenWidth x 2 bytes of yuyv.
-void Rgb24RowToYuyv(const uint8_t* rgb, uint8_t* yuyv, int evenWidth);
+using Rgb24RowConverter = void (*)(const uint8_t* rgb, uint8_t* yuyv, int evenWidth);
+// The row converter of the active CPU level (platform/cpu), chosen once per frame.
+Rgb24RowConverter ActiveRgb24RowToYuyv();
 
 } // namespace kit

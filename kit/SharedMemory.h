@@ -4,6 +4,8 @@
 // named relative to the opened folder and never through a symbolic link. A mapping cut short
 // under its users reads as zeros rather than ending the process (BusErrorGuard.h). Errors as
 // errno values.
+#include "platform/com/FileDescriptor.h"
+
 #include <cstddef>
 #include <string>
 
@@ -40,9 +42,9 @@ public:
     bool LockedByOther(size_t offset) const;
 
 private:
-    int Map(int fd, size_t size);
+    int Map(platform::FileDescriptor fd, size_t size);
 
-    int m_fd = -1;
+    platform::FileDescriptor m_fd;
     int m_guard = -1;
     void* m_address = nullptr;
     size_t m_size = 0;

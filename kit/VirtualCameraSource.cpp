@@ -140,9 +140,8 @@ public:
             m_scaler.Scale(frame, static_cast<int>(w), static_cast<int>(h), buffer, m_width, m_height, PictureLayout {});
         };
         uint64_t sequence = 0;
-        std::shared_ptr<const LentFrame> lent = m_reader->LendNewest(m_sequence);
-        if (!lent && m_sequence != 0)
-            lent = m_reader->LendNewest(0);
+        // Any newest frame, not only a newer one: the test below tells a repeat from a new frame.
+        std::shared_ptr<const LentFrame> lent = m_reader->LendNewest(0);
         if (lent && lent->width == static_cast<uint32_t>(m_width) && lent->height == static_cast<uint32_t>(m_height)) {
             // The frame is the picture already: the sample carries the channel's buffer itself
             // (our allocator's sample, read-only downstream) and frees it when released.
@@ -155,9 +154,7 @@ public:
         } else {
             // None to lend (none at all, or the one lent last is still kept downstream): the
             // newest is copied.
-            sequence = m_reader->ReadNewest(m_sequence, scale);
-            if (sequence == 0 && m_sequence != 0)
-                sequence = m_reader->ReadNewest(0, scale);
+            sequence = m_reader->ReadNewest(0, scale);
         }
         if (sequence == 0) {
             std::memset(buffer, 0, bytes);

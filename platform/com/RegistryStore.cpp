@@ -17,7 +17,6 @@ namespace platform {
 namespace {
 
 constexpr const char* kFileName = "registry";
-constexpr const char* kNewFileName = "registry.new";
 constexpr const char* kLockFileName = "registry.lock";
 // Far above any registry the servers write; a larger file is damaged.
 constexpr off_t kSizeLimit = 16 << 20;
@@ -45,19 +44,6 @@ bool SameFile(const struct stat& a, const struct stat& b)
         && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-bool WriteAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t put = write(fd, text.data(), text.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        text.remove_prefix(static_cast<size_t>(put));
-    }
-    return true;
-}
-
 // Reads and parses the registry file of the open state directory; a missing file is an empty
 // registry.
 LONG Load(const FileDescriptor& directory, std::optional<RegistryTree>& tree)
@@ -76,21 +62,6 @@ LONG Load(const FileDescriptor& directory, std::optional<RegistryTree>& tree)
         return result;
     tree = RegistryTree::Parse(text);
     return tree ? ERROR_SUCCESS : ERROR_BADDB;
-}
-
-LONG Replace(const FileDescriptor& directory, const RegistryTree& tree)
-{
-    FileDescriptor file(
-        openat(directory.Get(), kNewFileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file)
-        return ERROR_WRITE_FAULT;
-    if (!WriteAll(file.Get(), tree.Serialize()) || fsync(file.Get()) != 0 || !file.Close())
-        return ERROR_WRITE_FAULT;
-    if (renameat(directory.Get(), kNewFileName, directory.Get(), kFileName) != 0)
-        return ERROR_WRITE_FAULT;
-    // The rename itself must reach the disk too, or a crash could bring the old file back.
-    fsync(directory.Get());
-    return ERROR_SUCCESS;
 }
 
 } // namespace
@@ -152,7 +123,7 @@ LONG RegistryStore::Update(const std::function<LONG(RegistryTree& tree, bool& ch
     if (const LONG result = change(*tree, changed); result != ERROR_SUCCESS || !changed)
         return result;
     // The lock is released as lockFile closes, after the new file is in place.
-    return Replace(directory, *tree);
+    return ReplaceStateFile(directory, kFileName, tree->Serialize()) == 0 ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/com/StateFiles.h"
 
+#include "platform/com/RegularFile.h"
 #include "platform/com/StateDirectory.h"
 
 #include <cerrno>
@@ -13,14 +14,9 @@ namespace platform {
 
 namespace {
 
-// Each distinct refusal once per process: the registry is read on every object creation.
 void Report(const std::string& message)
 {
-    static std::mutex mutex;
-    static std::set<std::string> reported;
-    std::lock_guard lock(mutex);
-    if (reported.insert(message).second)
-        std::fprintf(stderr, "tarnwick: %s\n", message.c_str());
+    ReportOnce("tarnwick: " + message);
 }
 
 // Why status (of what) cannot be trusted, or nothing when it can.
@@ -56,6 +52,32 @@ std::string TooLarge(off_t limit)
 
 } // namespace
 
+void ReportOnce(const std::string& line)
+{
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard lock(mutex);
+    if (reported.insert(line).second)
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int OpenTrustedDirectory(const char* path, FileDescriptor& directory, std::string& reason)
+{
+    directory = FileDescriptor(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status { };
+    if (!directory || fstat(directory.Get(), &status) != 0) {
+        const int error = errno;
+        reason = std::strerror(error);
+        directory = FileDescriptor();
+        return error;
+    }
+    reason = Distrust(status);
+    if (reason.empty())
+        return 0;
+    directory = FileDescriptor();
+    return EACCES;
+}
+
 LONG OpenStateDirectory(bool create, FileDescriptor& directory)
 {
     const std::filesystem::path path = StateDirectory();
@@ -64,26 +86,19 @@ LONG OpenStateDirectory(bool create, FileDescriptor& directory)
                "database; set TARNWICK_STATE_DIR");
         return ERROR_PATH_NOT_FOUND;
     }
-    directory = FileDescriptor(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory && errno == ENOENT && create) {
+    std::string reason;
+    int error = OpenTrustedDirectory(path.c_str(), directory, reason);
+    if (error == ENOENT && create) {
         std::error_code ignored;
         std::filesystem::create_directories(path.parent_path(), ignored);
         if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
             return ERROR_PATH_NOT_FOUND;
-        directory = FileDescriptor(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        error = OpenTrustedDirectory(path.c_str(), directory, reason);
     }
-    if (!directory) {
-        if (errno == ENOENT)
-            return ERROR_FILE_NOT_FOUND;
-        return Refuse(path, errno == ENOTDIR ? "it is not a directory" : std::strerror(errno));
-    }
-    struct stat status { };
-    if (fstat(directory.Get(), &status) != 0)
-        return ERROR_READ_FAULT;
-    if (const std::string reason = Distrust(status); !reason.empty()) {
-        directory = FileDescriptor();
-        return Refuse(path, reason);
-    }
+    if (error == ENOENT)
+        return ERROR_FILE_NOT_FOUND;
+    if (error != 0)
+        return Refuse(path, error == ENOTDIR ? "it is not a directory" : reason);
     return ERROR_SUCCESS;
 }
 
@@ -134,6 +149,29 @@ LONG ReadStateFile(const char* name, off_t limit, std::string& text)
     if (const LONG result = OpenStateFile(directory, name, limit, file, status); result != ERROR_SUCCESS)
         return result;
     return ReadStateFile(file, limit, text);
+}
+
+int ReplaceStateFile(const FileDescriptor& directory, const std::string& name, std::string_view text)
+{
+    const std::string temporary = name + ".new";
+    FileDescriptor file(openat(directory.Get(), temporary.c_str(),
+        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+    if (!file)
+        return errno;
+    int error = 0;
+    if (!WriteAll(file.Get(), text.data(), text.size()) || fsync(file.Get()) != 0)
+        error = errno;
+    if (!file.Close() && error == 0)
+        error = errno;
+    if (error == 0 && renameat(directory.Get(), temporary.c_str(), directory.Get(), name.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        unlinkat(directory.Get(), temporary.c_str(), 0);
+        return error;
+    }
+    // The rename itself must reach the disk too, or a crash could bring the old file back.
+    fsync(directory.Get());
+    return 0;
 }
 
 } // namespace platform

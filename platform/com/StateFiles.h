@@ -8,9 +8,17 @@
 #include "platform/com/FileDescriptor.h"
 
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace platform {
+
+// Prints line on the standard error once per process: a refusal recurs at every lookup.
+void ReportOnce(const std::string& line);
+
+// Opens path as a directory of the user's own (or root's) that no one else can write. 0; or
+// the open's errno, or EACCES for a directory that is not trusted, with reason saying why.
+int OpenTrustedDirectory(const char* path, FileDescriptor& directory, std::string& reason);
 
 // Opens the state directory. ERROR_FILE_NOT_FOUND when it does not exist (and create is false);
 // ERROR_PATH_NOT_FOUND when there is no home to hold it; ERROR_ACCESS_DENIED when it is not a
@@ -30,5 +38,10 @@ LONG ReadStateFile(const FileDescriptor& file, off_t limit, std::string& text);
 
 // OpenStateDirectory, OpenStateFile and ReadStateFile in one: the whole text of name.
 LONG ReadStateFile(const char* name, off_t limit, std::string& text);
+
+// Replaces the file name of the open state directory with text, so that a reader finds the old
+// file or the new one whole, even after a crash: written to name.new, flushed and renamed over
+// name. The caller holds a lock that keeps other writers of name out. 0 or errno.
+int ReplaceStateFile(const FileDescriptor& directory, const std::string& name, std::string_view text);
 
 } // namespace platform
