@@ -99,8 +99,7 @@ void FrameScaler::Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_
             } else if (m_level == Level::Avx2) {
                 BlendRowsAvx2(row, second, tap.fraction, rowBytes, blended);
             } else {
-                for (size_t i = 0; i < rowBytes; ++i)
-                    blended[i] = Blend(row[i], second[i], tap.fraction);
+                BlendRowsPlain(row, second, tap.fraction, rowBytes, blended);
             }
             row = blended;
         } else if (m_level == Level::Avx2) {
@@ -115,8 +114,7 @@ void FrameScaler::Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_
         } else if (m_level == Level::Avx2) {
             FilterRowAvx2(row, *m_avx2Columns, m_columns, out);
         } else {
-            for (size_t x = 0; x < m_columns.size(); ++x)
-                out[x] = FilterPixel(row, m_columns[x]);
+            FilterPixels(row, m_columns, 0, m_columns.size(), out);
         }
         targetBytes += targetStride;
     }
