@@ -26,7 +26,7 @@ protected:
 };
 
 // The maker's help pages: the one site and the pages' paths on it. The program serves the site
-// itself, from its own resources, under the scheme kHelpScheme (app/res/HelpPages.h).
+// itself, from its own resources, under the site's scheme (app/res/HelpPages.h).
 inline constexpr const wchar_t* kHelpSite = L"tarnwick://help";
 inline constexpr const wchar_t* kHelpIndexPath = L"/TarnwickWebcam/IndexPC.htm";
 inline constexpr const wchar_t* kWhitePaperSetupHelpPath = L"/TarnwickWebcam/WhitePaperAutoSetup.aspx";

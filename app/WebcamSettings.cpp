@@ -137,9 +137,6 @@ void WebcamSettings::OnBnClickedAutoSetup()
 {
     ApplyDeviceDefaults();
     RunAutoSetup();
-    // Disabling the dialog took the focus from the button.
-    if (CWnd* button = GetDlgItem(IDC_BUTTON_AUTO_SETUP))
-        button->SetFocus();
     RefreshCameraControls();
     m_pSettings->Save();
     AfxMessageBox(L"Finshed Auto Setup", MB_OK);

@@ -1,9 +1,11 @@
 #include "app/res/HelpPages.h"
 
 #include "app/HtmlDialog.h"
+#include "platform/com/Text.h"
 #include "platform/mfc/HtmlResourceScheme.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -211,12 +213,9 @@ std::wstring Page(const wchar_t* title, const wchar_t* body)
 
 void RegisterHelpPages()
 {
-    static const bool registered = [] {
-        mfc::ServeHtmlPages(kHelpScheme);
-        mfc::RegisterHtmlPage(kHelpIndexPath, Page(L"Tarnwick Webcam Help", kIndexBody).c_str());
-        mfc::RegisterHtmlPage(
-            kWhitePaperSetupHelpPath, Page(L"How to run White Paper Setup", kWhitePaperBody).c_str());
-        return true;
-    }();
-    (void)registered;
+    const std::wstring_view site = kHelpSite;
+    mfc::ServeHtmlPages(platform::ToUtf8(site.substr(0, site.find(L':'))).c_str());
+    mfc::RegisterHtmlPage(kHelpIndexPath, Page(L"Tarnwick Webcam Help", kIndexBody).c_str());
+    mfc::RegisterHtmlPage(
+        kWhitePaperSetupHelpPath, Page(L"How to run White Paper Setup", kWhitePaperBody).c_str());
 }

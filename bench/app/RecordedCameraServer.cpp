@@ -3,6 +3,8 @@
 // the formats), it records one frame of the green-screen scene per start and from then on copies
 // it out at the format's rate. It has no camera properties.
 #include "bench/app/RecordedCamera.h"
+#include "platform/capture/CaptureClasses.h"
+#include "platform/capture/CaptureMediaTypes.h"
 #include "platform/capture/CaptureSourceFilter.h"
 #include "platform/capture/TestCameraDescription.h"
 #include "platform/capture/TestCameraEncoder.h"
@@ -37,7 +39,7 @@ protected:
     HRESULT LoadDevice(IPropertyBag* bag) override
     {
         std::wstring path;
-        HRESULT hr = ReadText(bag, L"DescriptionFile", path);
+        HRESULT hr = ReadText(bag, kDescriptionFileProperty, path);
         if (FAILED(hr))
             return hr;
         std::string error;
@@ -85,7 +87,7 @@ private:
         neutral.fill(0.5);
         TestCameraPicture(TestCameraScene::GreenScreen, format.width, format.height)
             .Render(neutral, picture.data());
-        m_recording.resize(pixels * 4 + 65536);
+        m_recording.resize(CaptureFrameBytes(format));
         m_recording.resize(
             TestCameraEncoder(format).Encode(picture.data(), m_recording.data(), m_recording.size()));
     }

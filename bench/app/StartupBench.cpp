@@ -11,10 +11,8 @@
 #include "kit/KitClasses.h"
 #include "kit/KitDevices.h"
 #include "platform/capture/TestCameraRegistration.h"
-#include "platform/com/Registry.h"
 #include "platform/com/ServerRegistration.h"
 #include "platform/com/Text.h"
-#include "platform/dshow/graph/FilterRegistry.h"
 #include "tests/support/IsolatedEnvironment.h"
 
 #include <chrono>
@@ -33,28 +31,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The replaying camera, installed from a description as a test camera is.
-bool InstallRecordedCamera(const std::filesystem::path& description)
-{
-    platform::RegisteredFilter entry;
-    entry.instance = platform::FromUtf8(description.string());
-    entry.clsid = CLSID_RecordedCamera;
-    entry.friendlyName = kRecordedCameraName;
-    entry.data.merit = MERIT_DO_NOT_USE;
-    if (FAILED(platform::FilterRegistry::Write(CLSID_VideoInputDeviceCategory, entry)))
-        return false;
-    HKEY key = nullptr;
-    const std::wstring path
-        = platform::FilterRegistry::InstanceKeyPath(CLSID_VideoInputDeviceCategory, entry.instance);
-    if (RegCreateKeyW(HKEY_CLASSES_ROOT, path.c_str(), &key) != ERROR_SUCCESS)
-        return false;
-    const LONG result = RegSetValueExW(key, L"DescriptionFile", 0, REG_SZ,
-        reinterpret_cast<const BYTE*>(entry.instance.c_str()),
-        static_cast<DWORD>((entry.instance.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
-}
 
 // A fresh home and state directory (and so fresh channel names) with everything installed; the
 // program starts with the demo camera, or the replaying camera, at that size.
@@ -76,7 +52,8 @@ bool Install(const wchar_t* resolution = L"  1280W,  720H", bool recorded = fals
         return false;
     if (recorded) {
         if (platform::RegisterServerLibrary(TW_RECORDED_CAMERA_SERVER, false) != S_OK
-            || !InstallRecordedCamera(root / "demo-camera.txt"))
+            || FAILED(platform::InstallCaptureDevice(CLSID_RecordedCamera, kRecordedCameraName,
+                platform::FromUtf8((root / "demo-camera.txt").string()))))
             return false;
     }
     const auto documents = root / "home/Documents/Tarnwick";

@@ -1,6 +1,7 @@
 #include "platform/capture/TestCamera.h"
 
 #include "platform/capture/CaptureClasses.h"
+#include "platform/capture/CaptureMediaTypes.h"
 #include "platform/capture/TestCameraEncoder.h"
 #include "platform/capture/TestCameraPicture.h"
 #include "platform/com/Text.h"
@@ -190,9 +191,8 @@ void TestCamera::Produce(CaptureFormat format)
         static_cast<size_t>(format.width) * static_cast<size_t>(format.height) * 3);
     // The scene stands still, so each frame is the one made for the current property values:
     // it is rendered and encoded again only when a value changes, and otherwise copied. Room
-    // for the widest subtype (RGB32) and a JPEG that compresses badly.
-    std::vector<uint8_t> encoded(
-        static_cast<size_t>(format.width) * static_cast<size_t>(format.height) * 4 + 65536);
+    // for what a sample holds: a larger frame could not be delivered anyway.
+    std::vector<uint8_t> encoded(CaptureFrameBytes(format));
     size_t encodedSize = 0;
     std::optional<PropertyLevels> encodedLevels;
     const auto interval = std::chrono::microseconds(

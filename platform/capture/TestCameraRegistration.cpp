@@ -66,10 +66,16 @@ HRESULT InstallTestCamera(const std::filesystem::path& descriptionFile, std::str
     if (!description)
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
     RemoveInstalledFrom(*path);
+    return InstallCaptureDevice(CLSID_TestCamera, description->name, *path);
+}
+
+HRESULT InstallCaptureDevice(
+    const CLSID& clsid, const std::wstring& name, const std::wstring& descriptionPath)
+{
     RegisteredFilter entry;
-    entry.instance = *path;
-    entry.clsid = CLSID_TestCamera;
-    entry.friendlyName = description->name;
+    entry.instance = descriptionPath;
+    entry.clsid = clsid;
+    entry.friendlyName = name;
     entry.data.merit = MERIT_DO_NOT_USE;
     HRESULT hr = FilterRegistry::Write(CLSID_VideoInputDeviceCategory, entry);
     if (FAILED(hr))
@@ -80,8 +86,8 @@ HRESULT InstallTestCamera(const std::filesystem::path& descriptionFile, std::str
     LONG result = RegCreateKeyW(HKEY_CLASSES_ROOT, keyPath.c_str(), &key);
     if (result == ERROR_SUCCESS) {
         result = RegSetValueExW(key, kDescriptionFileProperty, 0, REG_SZ,
-            reinterpret_cast<const BYTE*>(path->c_str()),
-            static_cast<DWORD>((path->size() + 1) * sizeof(wchar_t)));
+            reinterpret_cast<const BYTE*>(descriptionPath.c_str()),
+            static_cast<DWORD>((descriptionPath.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(key);
     }
     return HRESULT_FROM_WIN32(result);

@@ -166,6 +166,35 @@ LRESULT CommandProbe::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CDialogEx::WindowProc(message, wParam, lParam);
 }
 
+std::map<int, KeyCommands> PressEachKeyOnEachControl(
+    UINT templateId, std::string& failure, std::vector<int>* focusable)
+{
+    std::map<int, KeyCommands> sent;
+    CommandProbe probe(templateId);
+    Script script;
+    script
+        .Then([&] {
+            const std::vector<int> ids = FocusableControls(probe);
+            if (focusable != nullptr)
+                *focusable = ids;
+            for (const int id : ids) {
+                for (const auto& [key, commands] : {std::pair {Qt::Key_Return, &KeyCommands::enter},
+                         std::pair {Qt::Key_Space, &KeyCommands::space},
+                         std::pair {Qt::Key_Escape, &KeyCommands::escape}}) {
+                    probe.commands.clear();
+                    PressKey(probe, key, id);
+                    CloseOpenList();
+                    sent[id].*commands = probe.commands;
+                }
+            }
+        })
+        .Then([&] { probe.EndDialog(IDOK); });
+    script.Start();
+    probe.DoModal();
+    failure = script.Failure();
+    return sent;
+}
+
 bool DragSlider(CDialog& dialog, int id, const std::vector<int>& positions)
 {
     auto* slider = Control<mfc::SliderWidget>(dialog, id);

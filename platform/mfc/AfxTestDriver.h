@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,18 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+// The commands Enter, Space and Esc send from one control.
+struct KeyCommands {
+    std::vector<int> enter, space, escape;
+    bool operator==(const KeyCommands&) const = default;
+};
+
+// Runs a CommandProbe on the template and presses each key on each control that can take the
+// focus: the commands sent, by control id; focusable (when given) gets those controls in
+// template order, failure the script's.
+std::map<int, KeyCommands> PressEachKeyOnEachControl(
+    UINT templateId, std::string& failure, std::vector<int>* focusable = nullptr);
 
 struct ShownMessageBox {
     std::wstring caption;

@@ -112,14 +112,17 @@ void CDHtmlDialog::ShowPage(mfc::HtmlBrowserPage* page)
 void CDHtmlDialog::SetHostFlags(DWORD flags)
 {
     m_hostFlags = flags;
-    for (mfc::HtmlBrowserPage* page : {m_page, m_nextPage})
-        if (page != nullptr)
-            ApplyPageSettings(*page);
+    ApplySettingsToPages();
 }
 
 void CDHtmlDialog::SetSilent(bool silent)
 {
     m_silent = silent;
+    ApplySettingsToPages();
+}
+
+void CDHtmlDialog::ApplySettingsToPages() const
+{
     for (mfc::HtmlBrowserPage* page : {m_page, m_nextPage})
         if (page != nullptr)
             ApplyPageSettings(*page);

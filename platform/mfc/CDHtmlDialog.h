@@ -102,6 +102,8 @@ private:
     mfc::HtmlBrowserPage* MakePage();
     void ShowPage(mfc::HtmlBrowserPage* page);
     void ApplyPageSettings(mfc::HtmlBrowserPage& page) const;
+    // To the page shown and the one loading.
+    void ApplySettingsToPages() const;
     void SetSilent(bool silent);
 
     UINT m_htmlResourceId;

@@ -39,15 +39,6 @@ std::unique_ptr<CWnd> MakeControlObject(mfc::ControlKind kind)
     return std::make_unique<CWnd>();
 }
 
-int DefaultButtonId(const mfc::DialogTemplate& dialog)
-{
-    for (const mfc::ControlTemplate& control : dialog.controls) {
-        if (control.kind == mfc::ControlKind::PushButton && (control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-            return control.id;
-    }
-    return IDOK;
-}
-
 Qt::WindowFlags WindowFlagsOf(const mfc::DialogTemplate& dialog, bool child)
 {
     if (child)
@@ -107,7 +98,8 @@ bool CDialog::Build(CWnd* owner, bool child)
     const mfc::DialogTemplate& dialog = *m_pTemplate;
     const mfc::DialogFont font = mfc::MakeDialogFont(dialog.fontFace, dialog.pointSize);
     QWidget* parent = owner != nullptr ? owner->Widget() : nullptr;
-    auto* widget = new mfc::DialogWidget(this, DefaultButtonId(dialog), parent, WindowFlagsOf(dialog, child));
+    auto* widget
+        = new mfc::DialogWidget(this, mfc::DefaultButtonId(dialog), parent, WindowFlagsOf(dialog, child));
     // A dialog widget makes itself a window unless it is told to be a child once it exists.
     if (child)
         widget->setWindowFlags(Qt::Widget);

@@ -148,7 +148,14 @@ BOOL CWnd::EnableWindow(BOOL enable)
     if (widget == nullptr)
         return FALSE;
     const BOOL wasDisabled = widget->isEnabled() ? FALSE : TRUE;
+    // Disabling a window takes the focus from its control; enabling it again gives it back.
+    if (widget->isWindow() && !enable && !wasDisabled)
+        m_focusWhileEnabled = widget->focusWidget();
     widget->setEnabled(enable != FALSE);
+    if (enable && m_focusWhileEnabled) {
+        m_focusWhileEnabled->setFocus(Qt::OtherFocusReason);
+        m_focusWhileEnabled = nullptr;
+    }
     return wasDisabled;
 }
 

@@ -119,6 +119,8 @@ private:
     HICON m_icons[2] = {nullptr, nullptr};
     // Timers are children of the widget, so they go with it.
     std::map<UINT_PTR, QPointer<QObject>> m_timers;
+    // The control that had the focus when the window was disabled.
+    QPointer<QWidget> m_focusWhileEnabled;
 };
 
 // [framework] The window object of a live top-level handle; null once it is gone.

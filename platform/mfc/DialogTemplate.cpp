@@ -60,4 +60,13 @@ const ImageResource* FindImage(UINT id)
     return found == TheResources().images.end() ? nullptr : found->second.get();
 }
 
+int DefaultButtonId(const DialogTemplate& dialog)
+{
+    for (const ControlTemplate& control : dialog.controls) {
+        if (control.kind == ControlKind::PushButton && (control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return control.id;
+    }
+    return IDOK;
+}
+
 } // namespace mfc

@@ -63,6 +63,9 @@ void RegisterStrings(std::span<const StringResource> strings);
 void RegisterImage(ImageResource image);
 
 const DialogTemplate* FindDialogTemplate(UINT id);
+// The push button marked BS_DEFPUSHBUTTON, else IDOK: where Enter goes from a control that is no
+// push button.
+int DefaultButtonId(const DialogTemplate& dialog);
 // Null when the string is not registered.
 const wchar_t* FindString(UINT id);
 // Null when the picture is not registered.

@@ -61,8 +61,7 @@ TW_AVX2 void BlendRowsAvx2(
             = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weights), round);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
     }
-    for (; i < bytes; ++i)
-        out[i] = Blend(first[i], second[i], fraction);
+    BlendRowsPlain(first + i, second + i, fraction, bytes - i, out + i);
 }
 
 namespace {
@@ -93,8 +92,7 @@ TW_AVX2 void FilterRowAvx2(const uint8_t* row, const FrameScaler::Avx2Columns& p
     for (size_t group = 0; group < prepared.groupFits.size(); ++group) {
         const size_t x = group * 8;
         if (!prepared.groupFits[group]) {
-            for (size_t end = std::min(x + 8, columns.size()), at = x; at < end; ++at)
-                out[at] = FilterPixel(row, columns[at]);
+            FilterPixels(row, columns, x, std::min(x + 8, columns.size()), out);
             continue;
         }
         // Lanes: pixels 0-1 and 4-5 in the one, 2-3 and 6-7 in the other, so packing the two
@@ -105,15 +103,6 @@ TW_AVX2 void FilterRowAvx2(const uint8_t* row, const FrameScaler::Avx2Columns& p
         const __m256i pixels = _mm256_or_si256(_mm256_xor_si256(packed, bias), alpha);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
     }
-}
-
-#else
-
-void BlendRowsAvx2(const uint8_t*, const uint8_t*, int32_t, size_t, uint8_t*) { }
-
-void FilterRowAvx2(
-    const uint8_t*, const FrameScaler::Avx2Columns&, const std::vector<BilinearTap>&, uint32_t*)
-{
 }
 
 #endif

@@ -25,6 +25,22 @@ inline uint32_t FilterPixel(const uint8_t* row, const BilinearTap& tap)
         | uint32_t {Blend(a[1], b[1], tap.fraction)} << 8 | Blend(a[0], b[0], tap.fraction);
 }
 
+// Target pixels begin to end of a blended row, one at a time.
+inline void FilterPixels(
+    const uint8_t* row, const std::vector<BilinearTap>& columns, size_t begin, size_t end, uint32_t* out)
+{
+    for (size_t x = begin; x < end; ++x)
+        out[x] = FilterPixel(row, columns[x]);
+}
+
+// out = first and second blended, bytes long, one byte at a time.
+inline void BlendRowsPlain(
+    const uint8_t* first, const uint8_t* second, int32_t fraction, size_t bytes, uint8_t* out)
+{
+    for (size_t i = 0; i < bytes; ++i)
+        out[i] = Blend(first[i], second[i], fraction);
+}
+
 // A run of up to 16 target pixels whose source bytes lie within 128 bytes from window.
 struct VectorColumnGroup {
     int32_t window; // byte offset into the blended row
@@ -78,5 +94,19 @@ void BlendRowsAvx2(const uint8_t* first, const uint8_t* second, int32_t fraction
 // As FilterRowVector; row has 16 readable bytes past its end.
 void FilterRowAvx2(const uint8_t* row, const FrameScaler::Avx2Columns& prepared,
     const std::vector<BilinearTap>& columns, uint32_t* out);
+
+#if !defined(__x86_64__)
+// Elsewhere no vector level is ever active (platform/cpu), so these passes never run.
+inline void BlendRowsVector(const uint8_t*, const uint8_t*, int32_t, size_t, uint8_t*) { }
+inline void FilterRowVector(
+    const uint8_t*, const FrameScaler::VectorColumns&, const std::vector<BilinearTap>&, uint32_t*)
+{
+}
+inline void BlendRowsAvx2(const uint8_t*, const uint8_t*, int32_t, size_t, uint8_t*) { }
+inline void FilterRowAvx2(
+    const uint8_t*, const FrameScaler::Avx2Columns&, const std::vector<BilinearTap>&, uint32_t*)
+{
+}
+#endif
 
 } // namespace vmr

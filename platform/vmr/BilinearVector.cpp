@@ -85,8 +85,9 @@ TW_VBMI void FilterRowVector(const uint8_t* row, const FrameScaler::VectorColumn
     size_t x = 0;
     for (const VectorColumnGroup& group : prepared.groups) {
         if (group.count == 0) {
-            for (const size_t end = std::min(x + 16, columns.size()); x < end; ++x)
-                out[x] = FilterPixel(row, columns[x]);
+            const size_t end = std::min(x + 16, columns.size());
+            FilterPixels(row, columns, x, end, out);
+            x = end;
             continue;
         }
         const uint8_t* window = row + group.window;
@@ -112,15 +113,6 @@ TW_VBMI void FilterRowVector(const uint8_t* row, const FrameScaler::VectorColumn
             _mm512_mask_storeu_epi32(out + x, static_cast<__mmask16>((1u << group.count) - 1), pixels);
         x += static_cast<size_t>(group.count);
     }
-}
-
-#else
-
-void BlendRowsVector(const uint8_t*, const uint8_t*, int32_t, size_t, uint8_t*) { }
-
-void FilterRowVector(
-    const uint8_t*, const FrameScaler::VectorColumns&, const std::vector<BilinearTap>&, uint32_t*)
-{
 }
 
 #endif

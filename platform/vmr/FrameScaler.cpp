@@ -48,12 +48,13 @@ FrameScaler::FrameScaler() = default;
 
 FrameScaler::~FrameScaler() = default;
 
-void FrameScaler::Prepare(const FrameLayout& layout, int width, Level level)
+void FrameScaler::Prepare(const FrameLayout& layout, int width, int height, Level level)
 {
     if (m_level == level && m_preparedFrom == layout.width && m_preparedPixelBytes == layout.bytesPerPixel
-        && m_preparedTo == width)
+        && m_preparedTo == width && m_preparedFromHeight == layout.height && m_preparedToHeight == height)
         return;
     m_level = level;
+    m_rows = BilinearTaps(layout.height, height);
     m_columns = BilinearTaps(layout.width, width);
     for (BilinearTap& tap : m_columns) {
         tap.first *= layout.bytesPerPixel;
@@ -72,12 +73,14 @@ void FrameScaler::Prepare(const FrameLayout& layout, int width, Level level)
     m_preparedFrom = layout.width;
     m_preparedPixelBytes = layout.bytesPerPixel;
     m_preparedTo = width;
+    m_preparedFromHeight = layout.height;
+    m_preparedToHeight = height;
 }
 
 void FrameScaler::Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_t* target, int width,
     int height, size_t targetStride)
 {
-    Prepare(layout, width, ActiveLevel());
+    Prepare(layout, width, height, ActiveLevel());
     const size_t rowBytes = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.bytesPerPixel);
     const auto sourceRow = [&](int row) {
         return bytes
@@ -85,7 +88,7 @@ void FrameScaler::Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_
             * static_cast<size_t>(layout.stride);
     };
     auto* targetBytes = reinterpret_cast<uint8_t*>(target);
-    for (const BilinearTap& tap : BilinearTaps(layout.height, height)) {
+    for (const BilinearTap& tap : m_rows) {
         const uint8_t* row = sourceRow(tap.first);
         uint8_t* blended = m_blended.data();
         if (tap.fraction) {
@@ -96,8 +99,7 @@ void FrameScaler::Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_
             } else if (m_level == Level::Avx2) {
                 BlendRowsAvx2(row, second, tap.fraction, rowBytes, blended);
             } else {
-                for (size_t i = 0; i < rowBytes; ++i)
-                    blended[i] = Blend(row[i], second[i], tap.fraction);
+                BlendRowsPlain(row, second, tap.fraction, rowBytes, blended);
             }
             row = blended;
         } else if (m_level == Level::Avx2) {
@@ -112,8 +114,7 @@ void FrameScaler::Scale(const FrameLayout& layout, const uint8_t* bytes, uint32_
         } else if (m_level == Level::Avx2) {
             FilterRowAvx2(row, *m_avx2Columns, m_columns, out);
         } else {
-            for (size_t x = 0; x < m_columns.size(); ++x)
-                out[x] = FilterPixel(row, m_columns[x]);
+            FilterPixels(row, m_columns, 0, m_columns.size(), out);
         }
         targetBytes += targetStride;
     }

@@ -50,13 +50,16 @@ public:
 
 private:
     static Level ActiveLevel();
-    void Prepare(const FrameLayout& layout, int width, Level level);
+    void Prepare(const FrameLayout& layout, int width, int height, Level level);
 
-    // For the last level, source width, pixel size and target width.
+    // For the last level, source size, pixel size and target size.
     Level m_level = Level::Plain;
     int m_preparedFrom = 0;
     int m_preparedPixelBytes = 0;
     int m_preparedTo = 0;
+    int m_preparedFromHeight = 0;
+    int m_preparedToHeight = 0;
+    std::vector<BilinearTap> m_rows; // in source rows
     std::vector<BilinearTap> m_columns; // in bytes: first and second are byte offsets
     std::unique_ptr<VectorColumns> m_vectorColumns; // made for the AVX-512 level only
     std::unique_ptr<Avx2Columns> m_avx2Columns; // made for the AVX2 level only

@@ -21,20 +21,6 @@ namespace {
 
 constexpr UINT kKitTemplateId = 9102;
 
-int DefaultButtonId(const mfc::DialogTemplate& dialog)
-{
-    for (const mfc::ControlTemplate& control : dialog.controls) {
-        if (control.kind == mfc::ControlKind::PushButton && (control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-            return control.id;
-    }
-    return IDOK;
-}
-
-struct KeyCommands {
-    std::vector<int> enter, space, escape;
-    bool operator==(const KeyCommands&) const = default;
-};
-
 KeyCommands DialogManagerCommands(const mfc::ControlTemplate& control, int defaultId)
 {
     switch (control.kind) {
@@ -46,32 +32,6 @@ KeyCommands DialogManagerCommands(const mfc::ControlTemplate& control, int defau
     default:
         return {{defaultId}, {}, {IDCANCEL}};
     }
-}
-
-// The commands each key sends from each focusable control of the template, by control id.
-std::map<int, KeyCommands> PressEachKeyOnEachControl(UINT templateId, std::string& failure)
-{
-    std::map<int, KeyCommands> sent;
-    CommandProbe probe(templateId);
-    Script script;
-    script
-        .Then([&] {
-            for (const int id : FocusableControls(probe)) {
-                for (const auto& [key, commands] : {std::pair {Qt::Key_Return, &KeyCommands::enter},
-                         std::pair {Qt::Key_Space, &KeyCommands::space},
-                         std::pair {Qt::Key_Escape, &KeyCommands::escape}}) {
-                    probe.commands.clear();
-                    PressKey(probe, key, id);
-                    CloseOpenList();
-                    sent[id].*commands = probe.commands;
-                }
-            }
-        })
-        .Then([&] { probe.EndDialog(IDOK); });
-    script.Start();
-    probe.DoModal();
-    failure = script.Failure();
-    return sent;
 }
 
 class DialogKeysTest : public ::testing::Test {
@@ -100,7 +60,7 @@ TEST_F(DialogKeysTest, EveryDialogSendsEachKeyWhereTheDialogManagerDoes)
         std::map<int, KeyCommands> expected;
         for (const mfc::ControlTemplate& control : dialog.controls) {
             if (sent.contains(control.id))
-                expected[control.id] = DialogManagerCommands(control, DefaultButtonId(dialog));
+                expected[control.id] = DialogManagerCommands(control, mfc::DefaultButtonId(dialog));
         }
         EXPECT_EQ(sent, expected) << templateId;
         // Every control but the static texts, pictures and group boxes takes the focus.

@@ -38,6 +38,8 @@ TEST(SimdKernels, EveryYuvTripletMatchesTheScalarArithmetic)
         expected = Convert(source);
     }
     for (const platform::CpuLevel level : ProcessorCpuLevels()) {
+        if (level == platform::CpuLevel::Plain)
+            continue; // expected is its result
         SCOPED_TRACE(platform::CpuLevelName(level));
         const ForcedCpuLevel forced(level);
         EXPECT_TRUE(Convert(source) == expected);

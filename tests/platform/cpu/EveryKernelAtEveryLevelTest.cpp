@@ -7,6 +7,7 @@
 #include "platform/convert/ConvertKernels.h"
 #include "platform/cpu/CpuLevel.h"
 #include "platform/vmr/FrameScaler.h"
+#include "tests/support/CpuLevels.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -125,24 +126,24 @@ const Kernel kKernels[] = {
     {"preview scaler", PreviewScale, {CpuLevel::Avx2, CpuLevel::Avx512}},
 };
 
-class EveryKernelAtEveryLevel : public testing::Test {
-protected:
-    void TearDown() override { platform::ForceCpuLevel(platform::BestCpuLevel()); }
-};
-
 // Widths 1..99 put every tail length of the 16-, 32- and 64-byte steps behind zero to three
 // full steps.
-TEST_F(EveryKernelAtEveryLevel, MatchesThePlainKernelOnRandomInputs)
+TEST(EveryKernelAtEveryLevel, MatchesThePlainKernelOnRandomInputs)
 {
     bool anyLevel = false;
     for (const Kernel& kernel : kKernels) {
         for (int width = 1; width < 100; ++width) {
             for (uint32_t seed = 4u * width; seed < 4u * width + 4; ++seed) {
-                ASSERT_TRUE(platform::ForceCpuLevel(CpuLevel::Plain));
-                const std::vector<uint8_t> plain = kernel.run(width, seed);
+                std::vector<uint8_t> plain;
+                {
+                    const ForcedCpuLevel forced(CpuLevel::Plain);
+                    ASSERT_EQ(platform::ActiveCpuLevel(), CpuLevel::Plain);
+                    plain = kernel.run(width, seed);
+                }
                 for (const CpuLevel level : kernel.levels) {
-                    if (!platform::ForceCpuLevel(level))
+                    if (level > platform::BestCpuLevel())
                         continue;
+                    const ForcedCpuLevel forced(level);
                     anyLevel = true;
                     SCOPED_TRACE(std::string(kernel.name) + " at " + platform::CpuLevelName(level)
                         + ", width " + std::to_string(width) + ", seed " + std::to_string(seed));
@@ -156,7 +157,7 @@ TEST_F(EveryKernelAtEveryLevel, MatchesThePlainKernelOnRandomInputs)
 }
 
 // The scaler keeps tables prepared for its level; a level set later still reaches it.
-TEST_F(EveryKernelAtEveryLevel, AScalerPreparedAtOneLevelFollowsALaterOne)
+TEST(EveryKernelAtEveryLevel, AScalerPreparedAtOneLevelFollowsALaterOne)
 {
     if (platform::BestCpuLevel() < CpuLevel::Avx2)
         GTEST_SKIP() << "this processor has no vector level for the scaler";
@@ -168,16 +169,21 @@ TEST_F(EveryKernelAtEveryLevel, AScalerPreparedAtOneLevelFollowsALaterOne)
     };
     scale();
     EXPECT_NE(scaler.ScaledLevel(), vmr::FrameScaler::Level::Plain);
-    ASSERT_TRUE(platform::ForceCpuLevel(CpuLevel::Plain));
-    scale();
-    EXPECT_EQ(scaler.ScaledLevel(), vmr::FrameScaler::Level::Plain);
-    ASSERT_TRUE(platform::ForceCpuLevel(platform::BestCpuLevel()));
+    {
+        const ForcedCpuLevel plain(CpuLevel::Plain);
+        ASSERT_EQ(platform::ActiveCpuLevel(), CpuLevel::Plain);
+        scale();
+        EXPECT_EQ(scaler.ScaledLevel(), vmr::FrameScaler::Level::Plain);
+    }
+    ASSERT_EQ(platform::ActiveCpuLevel(), platform::BestCpuLevel());
     scale();
     EXPECT_NE(scaler.ScaledLevel(), vmr::FrameScaler::Level::Plain);
 }
 
-TEST_F(EveryKernelAtEveryLevel, ALevelAboveTheProcessorsIsRefused)
+TEST(EveryKernelAtEveryLevel, ALevelAboveTheProcessorsIsRefused)
 {
+    // Puts the processor's best level back at the end.
+    const ForcedCpuLevel restore(platform::ActiveCpuLevel());
     EXPECT_TRUE(platform::ForceCpuLevel(CpuLevel::Plain));
     EXPECT_EQ(platform::ActiveCpuLevel(), CpuLevel::Plain);
     const auto above = static_cast<CpuLevel>(static_cast<int>(platform::BestCpuLevel()) + 1);

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 using mfc::ControlKind;
 using namespace mfc::test;
 
@@ -214,30 +217,19 @@ TEST_F(DialogTest, EnterSpaceAndEscapeFromEachFocusableControl)
         {kNoDefaultTemplateId, {{IDCANCEL, {IDCANCEL}, {IDCANCEL}}, {1006, {IDOK}, {}}}},
     };
     for (const auto& d : dialogs) {
-        CommandProbe probe(d.templateId);
         std::vector<int> focusable;
-        Script script;
-        script
-            .Then([&] {
-                focusable = FocusableControls(probe);
-                for (const Row& row : d.rows) {
-                    const std::pair<Qt::Key, std::vector<int>> keys[] = {{Qt::Key_Return, row.enter},
-                        {Qt::Key_Space, row.space}, {Qt::Key_Escape, {IDCANCEL}}};
-                    for (const auto& [key, expected] : keys) {
-                        probe.commands.clear();
-                        PressKey(probe, key, row.id);
-                        CloseOpenList();
-                        EXPECT_EQ(probe.commands, expected) << "control " << row.id << ", key " << key;
-                    }
-                }
-            })
-            .Then([&] { probe.EndDialog(IDOK); });
-        script.Start();
-        probe.DoModal();
-        EXPECT_EQ(script.Failure(), "");
+        std::string failure;
+        const std::map<int, KeyCommands> sent = PressEachKeyOnEachControl(d.templateId, failure, &focusable);
+        EXPECT_EQ(failure, "");
         std::vector<int> listed;
-        for (const Row& row : d.rows)
+        for (const Row& row : d.rows) {
             listed.push_back(row.id);
+            const auto found = sent.find(row.id);
+            ASSERT_NE(found, sent.end()) << "control " << row.id;
+            EXPECT_EQ(found->second.enter, row.enter) << "control " << row.id << ", Enter";
+            EXPECT_EQ(found->second.space, row.space) << "control " << row.id << ", Space";
+            EXPECT_EQ(found->second.escape, std::vector<int> {IDCANCEL}) << "control " << row.id << ", Esc";
+        }
         // The disabled button cannot take the focus.
         EXPECT_EQ(focusable, listed);
     }
